@@ -1,0 +1,65 @@
+# The plug-in. JUCE's shared-code target (OndrelDurud, a static library) holds all of the plug-in's code and
+# the JUCE modules; the VST3 and Standalone targets add only their format's entry point. Tests, benchmarks and
+# tools link the same library.
+
+juce_add_plugin(OndrelDurud
+    PRODUCT_NAME "Ondrel Durud"
+    PLUGIN_NAME "Ondrel Durud"
+    COMPANY_NAME "Korvath Instruments"
+    COMPANY_WEBSITE ""
+    COMPANY_EMAIL ""
+    # The VST3 class version hosts see; the product version is PROJECT_VERSION.
+    VERSION 0.1.0
+    PLUGIN_MANUFACTURER_CODE KRVT
+    PLUGIN_CODE OPXB
+    FORMATS VST3 Standalone
+    VST3_CATEGORIES Fx
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    NEEDS_CURL TRUE
+    NEEDS_WEB_BROWSER FALSE
+    VST3_CAN_REPLACE_VST2 FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_compile_definitions(OndrelDurud
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=1
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        # Allowed by the GPL licence the project uses JUCE under.
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_MODAL_LOOPS_PERMITTED=0
+        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+target_include_directories(OndrelDurud
+    PUBLIC
+        ${PROJECT_SOURCE_DIR}
+        ${CMAKE_BINARY_DIR}/generated)
+
+foreach(folder processor presets editor visualisation widgets design resources)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${folder}/sources.cmake)
+        include(${PROJECT_SOURCE_DIR}/${folder}/sources.cmake)
+    endif()
+endforeach()
+
+target_link_libraries(OndrelDurud
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_audio_formats
+        juce::juce_gui_extra
+        juce::juce_dsp
+        PkgConfig::ONDREL_CODECS
+        ondrel_warnings
+    PUBLIC
+        ondrel_estimation
+        juce::juce_recommended_config_flags)
+
+# Consumers other than JUCE's own wrappers (tests, benchmarks, tools) see the module headers the same way.
+add_library(ondrel_plugin_core INTERFACE)
+target_link_libraries(ondrel_plugin_core INTERFACE OndrelDurud PkgConfig::ONDREL_CODECS)
+target_include_directories(ondrel_plugin_core INTERFACE $<TARGET_PROPERTY:OndrelDurud,INCLUDE_DIRECTORIES>)

@@ -1,0 +1,60 @@
+// The object the host creates and drives: buses, parameters, the recorded (X, Y) history and the live transfer curve.
+// The main input carries the device's output (Y), the sidechain the signal that feeds the device (X); audio passes
+// through untouched.
+#pragma once
+
+#include "processor/StereoHistoryBuffer.h"
+#include "processor/TransferFunctionTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+
+class PluginAudioProcessor : public juce::AudioProcessor
+{
+public:
+    PluginAudioProcessor();
+    ~PluginAudioProcessor() override;
+
+    const juce::String getName() const override { return "Ondrel Durud"; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    bool supportsDoublePrecisionProcessing() const override { return true; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    void releaseResources() override {}
+
+    bool isBusesLayoutSupported(const BusesLayout& layout) const override;
+
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // Declared ahead of the value tree state, which keeps a pointer to it for its whole life.
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState parameters;
+    StereoHistoryBuffer historyBuffer;
+    TransferFunctionTable transferFunction;
+    std::function<void()> onTransferFunctionChanged;
+    std::atomic<bool> sidechainActive { false };
+
+private:
+    void processDoubleBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
+    // Channel 0 of an input bus within the block, or null when the bus is missing, disabled or not in the block.
+    const double* firstChannelOfInputBus(const juce::AudioBuffer<double>& buffer, int busIndex) const;
+
+    juce::AudioBuffer<double> doubleBuffer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginAudioProcessor)
+};

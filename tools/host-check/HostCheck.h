@@ -1,0 +1,38 @@
+// Loads a VST3 bundle through JUCE's VST3 hosting and checks what a host sees of Ondrel Durud:
+// identity, buses, parameters, pass-through in both precisions, two live instances and the state round trip.
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <vector>
+
+struct HostCheckFinding
+{
+    juce::String name;
+    bool passed = false;
+    juce::String detail;
+};
+
+class HostCheck
+{
+public:
+    explicit HostCheck(juce::File bundleToCheck);
+
+    std::vector<HostCheckFinding> run();
+
+private:
+    void expect(const juce::String& name, bool passed, const juce::String& detail);
+    std::unique_ptr<juce::AudioPluginInstance> createInstance();
+
+    void checkDescription();
+    void checkBuses(juce::AudioPluginInstance& instance);
+    void checkParameters(juce::AudioPluginInstance& instance);
+    void checkPassThrough(juce::AudioPluginInstance& instance, bool sidechainEnabled, bool doublePrecision);
+    void checkTwoInstances();
+    void checkStateRoundTrip();
+
+    juce::File bundle;
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    std::vector<HostCheckFinding> findings;
+};
