@@ -17,6 +17,23 @@ PluginAudioProcessor::PluginAudioProcessor()
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       parameters(*this, &undoManager, "PARAMETERS", createParameterLayout())
 {
+    placeParameterTreeChildrenInHostOrder();
+}
+
+void PluginAudioProcessor::placeParameterTreeChildrenInHostOrder()
+{
+    // The value tree state creates its "PARAM" children sorted by ID; the saved state lists them in host order.
+    auto& state = parameters.state;
+    const auto& hostOrder = getParameters();
+    for (int index = 0; index < hostOrder.size(); ++index)
+    {
+        const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*>(hostOrder[index]);
+        if (parameter == nullptr)
+            continue;
+        const auto child = state.getChildWithProperty("id", parameter->getParameterID());
+        if (child.isValid())
+            state.moveChild(state.indexOf(child), index, nullptr);
+    }
 }
 
 PluginAudioProcessor::~PluginAudioProcessor() = default;

@@ -50,6 +50,7 @@ public:
     std::atomic<bool> sidechainActive { false };
 
 private:
+    void placeParameterTreeChildrenInHostOrder();
     void processDoubleBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
     // Channel 0 of an input bus within the block, or null when the bus is missing, disabled or not in the block.
     const double* firstChannelOfInputBus(const juce::AudioBuffer<double>& buffer, int busIndex) const;

@@ -19,18 +19,18 @@ void* __libc_memalign(size_t, size_t);
 namespace
 {
 thread_local bool guardActive = false;
-thread_local realtime::Counts counts;
+thread_local realtime::Counts threadCounts;
 
 void countAllocation()
 {
     if (guardActive)
-        ++counts.allocations;
+        ++threadCounts.allocations;
 }
 
 void countLock()
 {
     if (guardActive)
-        ++counts.locks;
+        ++threadCounts.locks;
 }
 
 template <typename Function>
@@ -44,13 +44,13 @@ namespace realtime
 {
 ScopedGuard::ScopedGuard()
 {
-    counts = {};
+    threadCounts = {};
     guardActive = true;
 }
 
 ScopedGuard::~ScopedGuard() { guardActive = false; }
 
-Counts ScopedGuard::counts() const { return ::counts; }
+Counts ScopedGuard::counts() const { return threadCounts; }
 } // namespace realtime
 
 extern "C"

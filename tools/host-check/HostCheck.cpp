@@ -218,8 +218,9 @@ void HostCheck::checkStateRoundTrip()
 
     const auto& parameters = source->getParameters();
     const int count = juce::jmin(parameters.size(), static_cast<int>(expectedParameters().size()));
+    // Move every parameter well away from its default so that a restore that fails to apply shows.
     for (int i = 0; i < count; ++i)
-        parameters[i]->setValueNotifyingHost(std::fmod(0.37f + 0.21f * static_cast<float>(i), 1.0f));
+        parameters[i]->setValueNotifyingHost(parameters[i]->getDefaultValue() < 0.5f ? 0.8f : 0.2f);
 
     juce::MemoryBlock state;
     source->getStateInformation(state);

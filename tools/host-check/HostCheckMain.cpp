@@ -1,4 +1,4 @@
-// ondrel-host-check [--bundle=PATH]: loads the bundle (default ~/.vst3/Ondrel Durud.vst3) as a VST3 host does and
+// ondrel_host_check [--bundle=PATH]: loads the bundle (default ~/.vst3/Ondrel Durud.vst3) as a VST3 host does and
 // prints what it found; exits non-zero when anything differs from what the plug-in promises.
 #include "HostCheck.h"
 
