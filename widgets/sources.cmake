@@ -1,0 +1,17 @@
+target_sources(OndrelDurud PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/IconButton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/IconButtonStyle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MultiLayerLogoButton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MultiLayerLogoButtonStyle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextButton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextButtonStyle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextEditor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextEditorStyle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextLabel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextLabelStyle.cpp)
+target_sources(OndrelDurud PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/NumberBox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NumberBoxStyle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Rotary3DKnob.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Rotary3DStyle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SliderTextEntry.cpp)
