@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace Service
+{
+
+// Turns a capture (X fed to the device, Y from the device) into a transfer curve on a fixed grid of
+// 16384 input values from -1 to +1. Stateless: every operation is a static function and may run on any
+// thread at the same time as any other call.
+//
+// Failures never throw on bad input. Running out of memory is caught by the capture operations, which
+// then return a failed result; the curve operations (interpolateMissing .. applyCatmullRom) only ever
+// allocate their output vector and let std::bad_alloc through.
+class TransferFunctionCaptureService
+{
+public:
+    static constexpr int kBinCount = 16384;
+
+    // Strategy codes of the two algorithms.
+    static constexpr std::uint8_t kStrategyODR = 7;
+    static constexpr std::uint8_t kStrategyMean = 0;
+
+    struct Point2D
+    {
+        double x = 0.0;
+        double y = 0.0;
+    };
+
+    // A run of samples over which X moves in one direction; end is inclusive.
+    struct Segment
+    {
+        std::uint64_t start = 0;
+        std::uint64_t end = 0;
+        bool rising = false;
+        double minX = 0.0;
+        double maxX = 0.0;
+    };
+
+    struct CaptureResult
+    {
+        std::vector<double> rawBins;      // finished curve before smoothing, no NaN
+        std::vector<double> smoothedBins; // applySmoothing(rawBins), the curve the plug-in uses
+        bool success = false;
+        std::vector<double> spread;       // per-bin spread of the samples around the estimate
+        std::int32_t segmentCount = 0;    // segments used by the segment-mean algorithm, else 0
+        std::vector<Point2D> points;      // the pairs the curve was computed from, in sample order
+    };
+
+    struct LOWESSResult
+    {
+        std::vector<double> values = std::vector<double>(kBinCount, std::numeric_limits<double>::quiet_NaN());
+        std::vector<std::int32_t> counts = std::vector<std::int32_t>(kBinCount, 0);
+        std::vector<double> spread = std::vector<double>(kBinCount, 0.0);
+    };
+
+    struct AggregationResult
+    {
+        std::vector<double> values = std::vector<double>(kBinCount, std::numeric_limits<double>::quiet_NaN());
+        std::vector<double> spread = std::vector<double>(kBinCount, 0.0);
+        std::vector<std::int32_t> counts = std::vector<std::int32_t>(kBinCount, 0);
+    };
+
+    // Input value of bin i: i * 2 / 16383 - 1, so bin 0 is exactly -1 and bin 16383 exactly +1.
+    static double binCentre(int index);
+
+    // Strategy code for a "captureAlgorithm" choice index (rounded, clamped to 0..1): 0 "ODR" -> 7, 1 "Mean" -> 0.
+    static std::uint8_t strategyForChoice(float choiceIndex);
+
+    // The whole estimation as the refit worker runs it: normalise X and Y by their peaks, run the algorithm
+    // of the strategy code (7: ODR, anything else: segment mean) and finish and smooth the curve. A silent
+    // signal, empty input or unequal lengths give a failed result; so does running out of memory.
+    static CaptureResult capture(const std::vector<double>& x, const std::vector<double>& y,
+                                 std::uint8_t strategyCode, int smoothing) noexcept;
+
+    static CaptureResult captureODR(const std::vector<Point2D>& points, const std::vector<double>& x,
+                                    const std::vector<double>& y, int smoothing) noexcept;
+    static CaptureResult captureLegacy(const std::vector<double>& x, const std::vector<double>& y,
+                                       int smoothing) noexcept;
+    static CaptureResult captureSegmentMean(const std::vector<Point2D>& points, const std::vector<double>& xN,
+                                            const std::vector<double>& yN, int smoothing) noexcept;
+
+    static std::vector<Segment> detectSegments(const std::vector<double>& x, std::uint64_t minLength,
+                                               double threshold);
+    static std::vector<double> normalizeByPeak(const std::vector<double>& values);
+    static double computeIQR(std::vector<double>& values);
+
+    static std::vector<double> interpolateMissing(const std::vector<double>& curve);
+    static std::vector<double> extrapolateBoundaries(const std::vector<double>& curve, int first, int last);
+    static std::vector<double> applySmoothing(const std::vector<double>& curve, int smoothing);
+    static std::vector<double> applyCatmullRom(const std::vector<double>& curve);
+};
+
+} // namespace Service

@@ -1,0 +1,21 @@
+target_sources(ondrel_estimation
+    PRIVATE
+        ${CMAKE_CURRENT_LIST_DIR}/BinGrid.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/CaptureService.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/CurvePostProcessing.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/LegacyCapture.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/LocalRegression.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/OdrCapture.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/OrderStatistics.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/Parallel.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/SegmentDetection.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/SegmentMeanCapture.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/Smoothing.cpp)
+
+# The fast paths must give bit-for-bit the results of the plain formulas: no fused multiply-adds.
+target_compile_options(ondrel_estimation PRIVATE -ffp-contract=off)
+# The four-bin lanes of the local regression are internal; their ABI on builds without AVX does not matter.
+target_compile_options(ondrel_estimation PRIVATE -Wno-psabi)
+
+find_package(Threads REQUIRED)
+target_link_libraries(ondrel_estimation PUBLIC Threads::Threads)
