@@ -133,3 +133,20 @@ inline void savePng(const juce::Image& image, const juce::String& name)
     juce::PNGImageFormat().writeImageToStream(image, out);
 }
 } // namespace widget_test
+
+namespace juce
+{
+// JUCE's own message-queue step on Linux (used by its plug-in wrappers); lets tests run posted callbacks.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace widget_test
+{
+// Runs the callbacks already posted to the message queue (asynchronous updates and deferred deletions).
+inline void runPendingMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+}
+} // namespace widget_test
