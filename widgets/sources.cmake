@@ -15,3 +15,11 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Rotary3DKnob.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Rotary3DStyle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SliderTextEntry.cpp)
+target_sources(OndrelDurud PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/ComboBox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ComboBoxPopupLookAndFeel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ComboBoxStyle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InlineComboBox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InlineComboBoxAttachment.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InlineComboBoxFactory.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InlineComboBoxStyle.cpp)

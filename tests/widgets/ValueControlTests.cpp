@@ -503,9 +503,13 @@ TEST_F(KnobPaintingTest, ValueArcEndsWhereTheValueSays)
         knob.setValue(c.value, juce::dontSendNotification);
         const auto image = snapshot(knob);
         if (c.value > 0.0)
+        {
             EXPECT_TRUE(colourNear(trackPixel(image, c.endAngle - 0.12f), style.valueColour, 4));
+        }
         if (c.value < 100.0)
+        {
             EXPECT_TRUE(colourNear(trackPixel(image, c.endAngle + 0.12f), style.trackColour, 4));
+        }
         EXPECT_TRUE(colourNear(pointerPixel(image, c.endAngle), litPointer(), 4));
         // The gap at the bottom between 4:30 and 7:30 stays empty.
         EXPECT_EQ(trackPixel(image, 0.5f * pi).getAlpha(), 0);

@@ -150,3 +150,17 @@ inline void runPendingMessages()
     }
 }
 } // namespace widget_test
+
+namespace widget_test
+{
+// Runs the message loop for a while so that timer callbacks (such as a parameter state's flush) happen.
+inline void runMessagesFor(int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        runPendingMessages();
+        juce::Thread::sleep(2);
+    }
+}
+} // namespace widget_test
