@@ -3,7 +3,11 @@
 #include "estimation/BinGrid.h"
 
 #include <cmath>
-#include <cstring>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Service::estimation
 {
@@ -21,73 +25,127 @@ constexpr double kDeterminantFloor = 1e-12;
 // fraction above 1e-4 and are unaffected.
 constexpr double kDeterminantRelativeFloor = 1e-6;
 
-// Four bins at once: each lane is one bin and sees exactly the operations the scalar formula would
-// apply, in the same order, so the lanes' results are those of one bin at a time.
-typedef double Lanes __attribute__((vector_size(4 * sizeof(double))));
-typedef std::int64_t LaneMask __attribute__((vector_size(4 * sizeof(double))));
-
-inline Lanes splat(double v)
+// The tricube kernel times the extra factor, written exactly as the estimate is defined: every lane of
+// the vector code below evaluates these same operations in this order, so all paths agree to the bit.
+inline double tricubeWeight(double u, double factor)
 {
-    return Lanes{v, v, v, v};
+    const double a = std::fabs(u);
+    const double t = 1.0 - a * a * a;
+    return t * t * t * factor;
 }
 
-inline Lanes keep(Lanes v, LaneMask mask)
+#if defined(__SSE2__)
+// Two bins per register, two registers: the four bins of a block see one sample after another, each lane
+// applying the scalar formula's operations in the same order. A lane whose window does not hold the
+// sample (the block walks the union of four windows) adds exact zeros.
+struct LanePair
 {
-    return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(v) & mask);
-}
+    __m128d centre, low, high;
+    __m128d sw, swx, swxx, swy, swxy;
+    __m128i count;
 
-inline Lanes absolute(Lanes v)
-{
-    const LaneMask magnitude = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
-    return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(v) & magnitude);
-}
+    void start(const double* centres)
+    {
+        centre = _mm_loadu_pd(centres);
+        low = _mm_sub_pd(centre, _mm_set1_pd(kBandwidth));
+        high = _mm_add_pd(centre, _mm_set1_pd(kBandwidth));
+        sw = swx = swxx = swy = swxy = _mm_setzero_pd();
+        count = _mm_setzero_si128();
+    }
+
+    void add(__m128d x, __m128d y, __m128d factor)
+    {
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+        const __m128d one = _mm_set1_pd(1.0);
+        const __m128d u = _mm_div_pd(_mm_sub_pd(x, centre), _mm_set1_pd(kBandwidth));
+        const __m128d a = _mm_and_pd(u, magnitude);
+        const __m128d t = _mm_sub_pd(one, _mm_mul_pd(_mm_mul_pd(a, a), a));
+        const __m128d w = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(t, t), t), factor);
+        __m128d use = _mm_and_pd(_mm_cmpge_pd(x, low), _mm_cmple_pd(x, high));
+        use = _mm_and_pd(use, _mm_and_pd(_mm_cmplt_pd(a, one), _mm_cmpgt_pd(w, _mm_set1_pd(kWeightFloor))));
+        const __m128d wm = _mm_and_pd(w, use);
+        const __m128d wx = _mm_mul_pd(wm, x);
+        sw = _mm_add_pd(sw, wm);
+        swx = _mm_add_pd(swx, wx);
+        swxx = _mm_add_pd(swxx, _mm_mul_pd(wx, x));
+        // y may be NaN; a sample outside the window must not bring it in.
+        swy = _mm_add_pd(swy, _mm_and_pd(_mm_mul_pd(wm, y), use));
+        swxy = _mm_add_pd(swxy, _mm_and_pd(_mm_mul_pd(wx, y), use));
+        count = _mm_sub_epi64(count, _mm_castpd_si128(use));
+    }
+
+    void finish(const double* centres, BinEstimate* estimates) const
+    {
+        double sums[5][2];
+        std::int64_t counts[2];
+        _mm_storeu_pd(sums[0], sw);
+        _mm_storeu_pd(sums[1], swx);
+        _mm_storeu_pd(sums[2], swxx);
+        _mm_storeu_pd(sums[3], swy);
+        _mm_storeu_pd(sums[4], swxy);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(counts), count);
+        for (int lane = 0; lane < 2; ++lane)
+            estimates[lane] = estimateFromSums(static_cast<std::int32_t>(counts[lane]), sums[0][lane], sums[1][lane],
+                                               sums[2][lane], sums[3][lane], sums[4][lane], centres[lane]);
+    }
+};
 
 template <bool Weighted>
 void regressLanes(const SortedPoints& sorted, const double* slopeFactors, const BinWindows& windows,
                   std::size_t firstBin, BinEstimate* estimates)
 {
-    const std::size_t last = firstBin + kBinsPerBlock - 1;
-    const std::size_t from = windows.begin[firstBin];
-    const std::size_t to = windows.end[last];
-
-    Lanes centre;
-    for (std::size_t lane = 0; lane < kBinsPerBlock; ++lane)
-        centre[lane] = windows.centres[firstBin + lane];
-    const Lanes low = centre - kBandwidth;
-    const Lanes high = centre + kBandwidth;
-
-    Lanes sw = splat(0.0), swx = splat(0.0), swxx = splat(0.0), swy = splat(0.0), swxy = splat(0.0);
-    LaneMask count = {0, 0, 0, 0};
+    static_assert(kBinsPerBlock == 4, "two registers of two bins");
+    const double* centres = windows.centres.data() + firstBin;
+    LanePair lower;
+    LanePair upper;
+    lower.start(centres);
+    upper.start(centres + 2);
     const double* xs = sorted.x.data();
     const double* ys = sorted.y.data();
-    for (std::size_t p = from; p < to; ++p)
+    const std::size_t to = windows.end[firstBin + kBinsPerBlock - 1];
+    for (std::size_t p = windows.begin[firstBin]; p < to; ++p)
     {
-        const Lanes x = splat(xs[p]);
-        const Lanes y = splat(ys[p]);
-        const Lanes u = (x - centre) / kBandwidth;
-        const Lanes a = absolute(u);
-        const Lanes t = 1.0 - a * a * a;
-        Lanes w = t * t * t;
-        if constexpr (Weighted)
-            w = w * slopeFactors[p];
-        // In this bin's window (the block spans the union of four windows), inside the kernel's support
-        // and above the weight floor.
-        const LaneMask use = (x >= low) & (x <= high) & (a < 1.0) & (w > kWeightFloor);
-        const Lanes wm = keep(w, use);
-        const Lanes wx = wm * x;
-        sw += wm;
-        swx += wx;
-        swxx += wx * x;
-        // y may be NaN; a sample outside the window must not bring it in.
-        swy += keep(wm * y, use);
-        swxy += keep(wx * y, use);
-        count -= use;
+        const __m128d x = _mm_set1_pd(xs[p]);
+        const __m128d y = _mm_set1_pd(ys[p]);
+        const __m128d factor = _mm_set1_pd(Weighted ? slopeFactors[p] : 1.0);
+        lower.add(x, y, factor);
+        upper.add(x, y, factor);
     }
-
-    for (std::size_t lane = 0; lane < kBinsPerBlock; ++lane)
-        estimates[firstBin + lane] = estimateFromSums(static_cast<std::int32_t>(count[lane]), sw[lane], swx[lane],
-                                                      swxx[lane], swy[lane], swxy[lane], centre[lane]);
+    lower.finish(centres, estimates + firstBin);
+    upper.finish(centres + 2, estimates + firstBin + 2);
 }
+#else
+template <bool Weighted>
+void regressLanes(const SortedPoints& sorted, const double* slopeFactors, const BinWindows& windows,
+                  std::size_t firstBin, BinEstimate* estimates)
+{
+    for (std::size_t bin = firstBin; bin < firstBin + kBinsPerBlock; ++bin)
+    {
+        const double c = windows.centres[bin];
+        double sw = 0.0, swx = 0.0, swxx = 0.0, swy = 0.0, swxy = 0.0;
+        std::int32_t count = 0;
+        for (std::size_t p = windows.begin[bin]; p < windows.end[bin]; ++p)
+        {
+            const double x = sorted.x[p];
+            const double u = (x - c) / kBandwidth;
+            if (std::fabs(u) >= 1.0)
+                continue;
+            const double w = tricubeWeight(u, Weighted ? slopeFactors[p] : 1.0);
+            if (!(w > kWeightFloor))
+                continue;
+            const double y = sorted.y[p];
+            const double wx = w * x;
+            ++count;
+            sw += w;
+            swx += wx;
+            swxx += wx * x;
+            swy += w * y;
+            swxy += wx * y;
+        }
+        estimates[bin] = estimateFromSums(count, sw, swx, swxx, swy, swxy, c);
+    }
+}
+#endif
 } // namespace
 
 BinWindows findWindows(const std::vector<double>& sortedX, const double* centres)

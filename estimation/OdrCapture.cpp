@@ -92,7 +92,7 @@ std::vector<double> residualSpread(const SortedPoints& sorted, const BinWindows&
             const double fi = f[i];
             for (std::size_t k = 0; k < count; ++k)
                 residuals[k] = std::fabs(sorted.y[begin + k] - fi);
-            spread[i] = tracker.interquartileRange(residuals.data(), count);
+            spread[i] = tracker.interquartileRange(residuals.data(), count, count);
         }
     });
     return spread;

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Service::estimation
 {
@@ -49,7 +55,7 @@ void QuartileTracker::learn(Prediction& prediction, double actual, double predic
     const double error = std::fabs(actual - predicted);
     // Aim for a few dozen candidates per selection: enough margin for the drift between neighbours,
     // few enough that selecting among them costs little next to the counting pass.
-    const double target = std::max(16.0, static_cast<double>(count) / 64.0);
+    const double target = std::max(8.0, static_cast<double>(count) / 256.0);
     double width = prediction.halfWidth;
     if (hit)
         width *= std::clamp(target / std::max(1.0, static_cast<double>(candidates)), 0.5, 2.0);
@@ -67,7 +73,7 @@ void QuartileTracker::learn(Prediction& prediction, double actual, double predic
     prediction.known = std::min(prediction.known + 1, 2);
 }
 
-double QuartileTracker::interquartileRange(double* values, std::size_t count)
+double QuartileTracker::interquartileRange(double* values, std::size_t length, std::size_t count)
 {
     if (count < 2)
         return 0.0;
@@ -76,8 +82,8 @@ double QuartileTracker::interquartileRange(double* values, std::size_t count)
 
     if (lower.known == 0 || upper.known == 0)
     {
-        const double lowerQuartile = selectFull(values, count, lowerRank);
-        const double upperQuartile = selectFull(values, count, upperRank);
+        const double lowerQuartile = selectFull(values, length, lowerRank);
+        const double upperQuartile = selectFull(values, length, upperRank);
         const double initialWidth = (upperQuartile - lowerQuartile) / 16.0;
         lower = Prediction{};
         upper = Prediction{};
@@ -94,28 +100,63 @@ double QuartileTracker::interquartileRange(double* values, std::size_t count)
     const double upperFrom = upperGuess - upper.halfWidth;
     const double upperTo = upperGuess + upper.halfWidth;
 
-    if (lowerCandidates.size() < count)
+    // One pass counts the values below each window and keeps those inside it. The windows are narrow, so
+    // the branch into the keeping code is rarely taken and well predicted.
+    if (lowerCandidates.size() < length)
     {
-        lowerCandidates.resize(count);
-        upperCandidates.resize(count);
+        lowerCandidates.resize(length);
+        upperCandidates.resize(length);
     }
     double* lowerKept = lowerCandidates.data();
     double* upperKept = upperCandidates.data();
-
-    // One pass, no data-dependent branches: every value is written to both lists and kept where it fits.
     std::size_t belowLower = 0;
     std::size_t belowUpper = 0;
     std::size_t lowerCount = 0;
     std::size_t upperCount = 0;
-    for (std::size_t i = 0; i < count; ++i)
+    auto keep = [&](double v) {
+        // NaN compares false everywhere: never below, never kept, as if ordered after every number.
+        if ((v >= lowerFrom) & (v <= lowerTo))
+            lowerKept[lowerCount++] = v;
+        if ((v >= upperFrom) & (v <= upperTo))
+            upperKept[upperCount++] = v;
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
     {
-        const double value = values[i];
-        belowLower += value < lowerFrom;
-        belowUpper += value < upperFrom;
-        lowerKept[lowerCount] = value;
-        lowerCount += (value >= lowerFrom) & (value <= lowerTo);
-        upperKept[upperCount] = value;
-        upperCount += (value >= upperFrom) & (value <= upperTo);
+        const __m128d lowFrom = _mm_set1_pd(lowerFrom);
+        const __m128d lowTo = _mm_set1_pd(lowerTo);
+        const __m128d upFrom = _mm_set1_pd(upperFrom);
+        const __m128d upTo = _mm_set1_pd(upperTo);
+        __m128i belowLowerLanes = _mm_setzero_si128();
+        __m128i belowUpperLanes = _mm_setzero_si128();
+        for (; i + 2 <= length; i += 2)
+        {
+            const __m128d v = _mm_loadu_pd(values + i);
+            const __m128d underLower = _mm_cmplt_pd(v, lowFrom);
+            const __m128d underUpper = _mm_cmplt_pd(v, upFrom);
+            belowLowerLanes = _mm_sub_epi64(belowLowerLanes, _mm_castpd_si128(underLower));
+            belowUpperLanes = _mm_sub_epi64(belowUpperLanes, _mm_castpd_si128(underUpper));
+            const __m128d inLower = _mm_andnot_pd(underLower, _mm_cmple_pd(v, lowTo));
+            const __m128d inUpper = _mm_andnot_pd(underUpper, _mm_cmple_pd(v, upTo));
+            if (_mm_movemask_pd(_mm_or_pd(inLower, inUpper)) != 0)
+            {
+                keep(values[i]);
+                keep(values[i + 1]);
+            }
+        }
+        std::int64_t lanes[2];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), belowLowerLanes);
+        belowLower = static_cast<std::size_t>(lanes[0] + lanes[1]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), belowUpperLanes);
+        belowUpper = static_cast<std::size_t>(lanes[0] + lanes[1]);
+    }
+#endif
+    for (; i < length; ++i)
+    {
+        const double v = values[i];
+        belowLower += v < lowerFrom;
+        belowUpper += v < upperFrom;
+        keep(v);
     }
 
     const bool lowerHit = belowLower <= lowerRank && lowerRank < belowLower + lowerCount;
@@ -129,9 +170,9 @@ double QuartileTracker::interquartileRange(double* values, std::size_t count)
         upperQuartile = selectFull(upperKept, upperCount, upperRank - belowUpper);
     // The values themselves are untouched until here, so a miss selects on them directly.
     if (!lowerHit)
-        lowerQuartile = selectFull(values, count, lowerRank);
+        lowerQuartile = selectFull(values, length, lowerRank);
     if (!upperHit)
-        upperQuartile = selectFull(values, count, upperRank);
+        upperQuartile = selectFull(values, length, upperRank);
 
     learn(lower, lowerQuartile, lowerGuess, lowerCount, count, lowerHit);
     learn(upper, upperQuartile, upperGuess, upperCount, count, upperHit);

@@ -26,8 +26,11 @@ class QuartileTracker
 public:
     void reset();
 
+    // The interquartile range of the `count` numbers among values[0 .. length); the other entries are NaN
+    // and are ignored (they order after every number, so they never reach the ranks count/4 and 3count/4).
+    // Without such entries count equals length, and NaN entries are values ordered last, as above.
     // values may be reordered.
-    double interquartileRange(double* values, std::size_t count);
+    double interquartileRange(double* values, std::size_t length, std::size_t count);
 
 private:
     struct Prediction
@@ -38,8 +41,6 @@ private:
         int known = 0; // how many of last, previous hold a result
     };
 
-    double selectNear(double* values, std::size_t count, std::size_t rank, Prediction& prediction,
-                      std::vector<double>& candidates, bool& found) const;
     static void learn(Prediction& prediction, double actual, double predicted, std::size_t candidates,
                       std::size_t count, bool hit);
 

@@ -48,24 +48,28 @@ struct SegmentInfo
     int firstBin = 0;       // bins with minX <= x(i) <= maxX
     int lastBin = -1;
     int lastBinBelowStart = -1; // last bin with x(i) < X[start]
+    double firstX = 0.0;        // X[start]
 };
 
 struct Cursor
 {
     bool upReady = false;
     bool downReady = false;
-    std::size_t up = 0;       // first j with X[j] >= g for the current g above X0
-    std::size_t down = 0;     // first j with X[j] <= g for the current g below X0
-    std::size_t minimaOffset = 0; // running minima of X[start+1 .. down] in the thread's buffer
+    std::size_t up = 0;           // first j with X[j] >= g for the current g above X0
+    std::size_t down = 0;         // first j with X[j] <= g for the current g below X0
+    int upRunEnd = -1;            // last bin the pair ending at `up` serves
+    int downRunEnd = -1;          // last bin the pair ending at `down` serves
+    std::size_t minimaOffset = 0; // running minima of X[start+1 .. down] in the worker's buffer
 };
 
+// The values of one chunk of bins: row r holds, at slot k, the value of the k-th active run at bin
+// first + r, or NaN where that run has none. Sums and counts per branch are kept in run order.
 struct Chunk
 {
     int first = 0;
     int size = 0;
-    std::size_t capacity = 0; // values per row
+    std::size_t stride = 0; // slots per row
     double* rows = nullptr;
-    std::size_t* rowCounts = nullptr;
     double* risingSums = nullptr;
     std::int32_t* risingCounts = nullptr;
     double* fallingSums = nullptr;
@@ -80,73 +84,82 @@ public:
     {
     }
 
-    // Adds the values of segment s at the chunk's bins lo..hi (inclusive) to the chunk.
-    void addSegment(std::size_t s, int lo, int hi, Chunk& chunk)
+    // Writes the values of segment s, in slot `slot`, at the chunk's bins lo..hi (inclusive).
+    void addSegment(std::size_t s, std::size_t slot, int lo, int hi, Chunk& chunk)
     {
         const SegmentInfo& info = infos[s];
+        sums = info.rising ? chunk.risingSums : chunk.fallingSums;
+        counts = info.rising ? chunk.risingCounts : chunk.fallingCounts;
+        column = chunk.rows + slot;
+        stride = chunk.stride;
+        chunkFirst = chunk.first;
+
+        const double kNaN = std::numeric_limits<double>::quiet_NaN();
+        for (int bin = chunk.first; bin < lo; ++bin)
+            column[static_cast<std::size_t>(bin - chunk.first) * stride] = kNaN;
+        for (int bin = hi + 1; bin < chunk.first + chunk.size; ++bin)
+            column[static_cast<std::size_t>(bin - chunk.first) * stride] = kNaN;
+
         if (info.finite)
-            addFinite(s, info, lo, hi, chunk);
+            addFinite(s, info, lo, hi);
         else
-            addByScan(info, lo, hi, chunk);
+            addByScan(info, lo, hi);
     }
 
 private:
-    // Values of the pair (k, k+1) at bins from..to, collected into the chunk (NaN values are not collected).
-    void emit(const SegmentInfo& info, std::size_t k, int from, int to, Chunk& chunk)
+    void store(int bin, double v)
+    {
+        const std::size_t r = static_cast<std::size_t>(bin - chunkFirst);
+        column[r * stride] = v;
+        // A NaN value is not collected: it adds +0 (which leaves a sum started at +0 unchanged) and no count.
+        const bool number = v == v;
+        sums[r] += number ? v : 0.0;
+        counts[r] += number;
+    }
+
+    // Values of the pair (k, k+1) at bins from..to.
+    void emit(std::size_t k, int from, int to)
     {
         const double x0 = x[k];
         const double y0 = y[k];
         const double d = x[k + 1] - x0;
         const double rise = y[k + 1] - y0;
-        const double* grid = binCentres();
-        double* sums = info.rising ? chunk.risingSums : chunk.fallingSums;
-        std::int32_t* counts = info.rising ? chunk.risingCounts : chunk.fallingCounts;
-
-        constexpr int kBatch = 8;
-        double values[kBatch];
-        for (int base = from; base <= to; base += kBatch)
+        const int n = to - from + 1;
+        double values[kMaxChunkBins];
+        if (std::fabs(d) < kFlatStep)
         {
-            const int n = std::min(kBatch, to - base + 1);
-            if (std::fabs(d) < kFlatStep)
-            {
-                for (int k2 = 0; k2 < n; ++k2)
-                    values[k2] = y0;
-            }
-            else
-            {
-                // Independent divisions, written so that they run side by side.
-                for (int k2 = 0; k2 < n; ++k2)
-                    values[k2] = y0 + (grid[base + k2] - x0) / d * rise;
-            }
-            for (int k2 = 0; k2 < n; ++k2)
-            {
-                const double v = values[k2];
-                if (std::isnan(v))
-                    continue;
-                const std::size_t r = static_cast<std::size_t>(base + k2 - chunk.first);
-                chunk.rows[r * chunk.capacity + chunk.rowCounts[r]++] = v;
-                sums[r] += v;
-                ++counts[r];
-            }
-        }
-    }
-
-    void emitValue(const SegmentInfo& info, double v, int bin, Chunk& chunk)
-    {
-        if (std::isnan(v))
-            return;
-        const std::size_t r = static_cast<std::size_t>(bin - chunk.first);
-        chunk.rows[r * chunk.capacity + chunk.rowCounts[r]++] = v;
-        if (info.rising)
-        {
-            chunk.risingSums[r] += v;
-            ++chunk.risingCounts[r];
+            for (int i = 0; i < n; ++i)
+                values[i] = y0;
         }
         else
         {
-            chunk.fallingSums[r] += v;
-            ++chunk.fallingCounts[r];
+            // Independent divisions in one batch, so that they overlap.
+            const double* g = binCentres() + from;
+            for (int i = 0; i < n; ++i)
+                values[i] = y0 + (g[i] - x0) / d * rise;
         }
+
+        const std::size_t r0 = static_cast<std::size_t>(from - chunkFirst);
+        double* out = column + r0 * stride;
+        for (int i = 0; i < n; ++i)
+            out[static_cast<std::size_t>(i) * stride] = values[i];
+        double* __restrict sum = sums + r0;
+        std::int32_t* __restrict count = counts + r0;
+        if (!std::isfinite(y0) || !std::isfinite(rise) || !std::isfinite(x0) || !std::isfinite(d))
+        {
+            // A NaN value is not collected: it adds +0 (which leaves a sum started at +0 unchanged) and no count.
+            for (int i = 0; i < n; ++i)
+            {
+                const bool number = values[i] == values[i];
+                sum[i] += number ? values[i] : 0.0;
+                count[i] += number;
+            }
+            return;
+        }
+        for (int i = 0; i < n; ++i)
+            sum[i] += values[i];
+        for (int i = 0; i < n; ++i)
+            count[i] += 1;
     }
 
     double minimumAt(const Cursor& cursor, const SegmentInfo& info, std::size_t j) const
@@ -154,7 +167,7 @@ private:
         return minima[cursor.minimaOffset + (j - info.start - 1)];
     }
 
-    void addFinite(std::size_t s, const SegmentInfo& info, int lo, int hi, Chunk& chunk)
+    void addFinite(std::size_t s, const SegmentInfo& info, int lo, int hi)
     {
         Cursor& cursor = cursors[s];
         const double* grid = binCentres();
@@ -182,25 +195,29 @@ private:
                 }
                 cursor.down = j;
                 cursor.downReady = true;
+                cursor.downRunEnd = -1;
             }
             while (i <= belowEnd)
             {
-                const double g = grid[i];
-                while (cursor.down > first && minimumAt(cursor, info, cursor.down - 1) <= g)
-                    --cursor.down;
-                const int runLimit = cursor.down > first
-                                         ? lastBinBelow(minimumAt(cursor, info, cursor.down - 1))
-                                         : info.lastBinBelowStart;
-                const int runEnd = std::min(runLimit, belowEnd);
-                emit(info, cursor.down - 1, i, runEnd, chunk);
+                if (i > cursor.downRunEnd)
+                {
+                    const double g = grid[i];
+                    while (cursor.down > first && minimumAt(cursor, info, cursor.down - 1) <= g)
+                        --cursor.down;
+                    // The same pair serves every bin below the running minimum just before it.
+                    cursor.downRunEnd = cursor.down > first ? lastBinBelow(minimumAt(cursor, info, cursor.down - 1))
+                                                            : info.lastBinBelowStart;
+                }
+                const int runEnd = std::min(cursor.downRunEnd, belowEnd);
+                emit(cursor.down - 1, i, runEnd);
                 i = runEnd + 1;
             }
         }
 
         // The bin exactly at the first sample: the first pair.
-        if (i <= hi && grid[i] == x[info.start])
+        if (i <= hi && grid[i] == info.firstX)
         {
-            emit(info, info.start, i, i, chunk);
+            emit(info.start, i, i);
             ++i;
         }
 
@@ -211,14 +228,20 @@ private:
             {
                 cursor.up = first;
                 cursor.upReady = true;
+                cursor.upRunEnd = -1;
             }
             while (i <= hi)
             {
-                const double g = grid[i];
-                while (!(x[cursor.up] >= g) && cursor.up < info.end)
-                    ++cursor.up;
-                const int runEnd = std::min(hi, std::max(i, lastBinAtOrBelow(x[cursor.up])));
-                emit(info, cursor.up - 1, i, runEnd, chunk);
+                if (i > cursor.upRunEnd)
+                {
+                    const double g = grid[i];
+                    while (!(x[cursor.up] >= g) && cursor.up < info.end)
+                        ++cursor.up;
+                    // The same pair serves every bin up to its upper sample.
+                    cursor.upRunEnd = std::max(i, lastBinAtOrBelow(x[cursor.up]));
+                }
+                const int runEnd = std::min(hi, cursor.upRunEnd);
+                emit(cursor.up - 1, i, runEnd);
                 i = runEnd + 1;
             }
         }
@@ -226,7 +249,7 @@ private:
 
     // Runs with NaN samples: for each bin of the chunk, the first pair containing it, by one scan of the
     // pairs; bins no pair contains take an end sample's Y when they lie on it.
-    void addByScan(const SegmentInfo& info, int lo, int hi, Chunk& chunk)
+    void addByScan(const SegmentInfo& info, int lo, int hi)
     {
         const double* grid = binCentres();
         const double gLow = grid[lo];
@@ -252,7 +275,7 @@ private:
                 if ((assigned & bit) != 0)
                     continue;
                 assigned |= bit;
-                emit(info, k, bin, bin, chunk);
+                emit(k, bin, bin);
             }
         }
         for (int bin = lo; bin <= hi; ++bin)
@@ -261,9 +284,11 @@ private:
                 continue;
             const double g = grid[bin];
             if (std::fabs(g - x[info.start]) < kEndpointTolerance)
-                emitValue(info, y[info.start], bin, chunk);
+                store(bin, y[info.start]);
             else if (std::fabs(g - x[info.end]) < kEndpointTolerance)
-                emitValue(info, y[info.end], bin, chunk);
+                store(bin, y[info.end]);
+            else
+                store(bin, std::numeric_limits<double>::quiet_NaN());
         }
     }
 
@@ -272,6 +297,13 @@ private:
     const std::vector<SegmentInfo>& infos;
     std::vector<Cursor> cursors;
     std::vector<double> minima;
+
+    // The slot being written.
+    double* sums = nullptr;
+    std::int32_t* counts = nullptr;
+    double* column = nullptr;
+    std::size_t stride = 0;
+    int chunkFirst = 0;
 };
 
 std::vector<SegmentInfo> describeSegments(const std::vector<Capture::Segment>& segments, const std::vector<double>& xN)
@@ -297,6 +329,7 @@ std::vector<SegmentInfo> describeSegments(const std::vector<Capture::Segment>& s
         info.firstBin = firstBinAtOrAbove(segment.minX);
         info.lastBin = lastBinAtOrBelow(segment.maxX);
         info.lastBinBelowStart = lastBinBelow(xN[info.start]);
+        info.firstX = xN[info.start];
         infos.push_back(info);
     }
     return infos;
@@ -317,7 +350,6 @@ void aggregateRange(const std::vector<double>& xN, const std::vector<double>& yN
         static_cast<int>(std::clamp<std::size_t>(kRowBudget / capacity, 1, static_cast<std::size_t>(kMaxChunkBins)));
 
     std::vector<double> rows(capacity * static_cast<std::size_t>(chunkBins));
-    std::vector<std::size_t> rowCounts(static_cast<std::size_t>(chunkBins));
     std::vector<double> risingSums(static_cast<std::size_t>(chunkBins));
     std::vector<double> fallingSums(static_cast<std::size_t>(chunkBins));
     std::vector<std::int32_t> risingCounts(static_cast<std::size_t>(chunkBins));
@@ -353,47 +385,50 @@ void aggregateRange(const std::vector<double>& xN, const std::vector<double>& yN
             active.swap(merged);
         }
 
+        // Runs that end and runs that begin inside one chunk both hold a slot: there can be more slots
+        // than the most runs any one bin sees.
+        if (rows.size() < active.size() * static_cast<std::size_t>(chunkBins))
+            rows.resize(active.size() * static_cast<std::size_t>(chunkBins));
+
         Chunk chunk;
         chunk.first = chunkFirst;
         chunk.size = chunkLast - chunkFirst + 1;
-        chunk.capacity = capacity;
+        chunk.stride = active.size();
         chunk.rows = rows.data();
-        chunk.rowCounts = rowCounts.data();
         chunk.risingSums = risingSums.data();
         chunk.risingCounts = risingCounts.data();
         chunk.fallingSums = fallingSums.data();
         chunk.fallingCounts = fallingCounts.data();
-        std::fill(rowCounts.begin(), rowCounts.end(), 0);
         std::fill(risingSums.begin(), risingSums.end(), 0.0);
         std::fill(fallingSums.begin(), fallingSums.end(), 0.0);
         std::fill(risingCounts.begin(), risingCounts.end(), 0);
         std::fill(fallingCounts.begin(), fallingCounts.end(), 0);
 
-        for (std::size_t s : active)
+        for (std::size_t slot = 0; slot < active.size(); ++slot)
         {
+            const std::size_t s = active[slot];
             const int lo = std::max(chunkFirst, infos[s].firstBin);
             const int hi = std::min(chunkLast, infos[s].lastBin);
-            if (lo <= hi)
-                worker.addSegment(s, lo, hi, chunk);
+            worker.addSegment(s, slot, lo, hi, chunk);
         }
 
         for (int r = 0; r < chunk.size; ++r)
         {
             const std::size_t bin = static_cast<std::size_t>(chunkFirst + r);
             const std::size_t ri = static_cast<std::size_t>(r);
-            const std::size_t n = rowCounts[ri];
+            const std::int32_t up = risingCounts[ri];
+            const std::int32_t down = fallingCounts[ri];
+            const std::size_t n = static_cast<std::size_t>(up) + static_cast<std::size_t>(down);
             out.counts[bin] = static_cast<std::int32_t>(n);
             if (n == 0)
                 continue;
-            const std::int32_t up = risingCounts[ri];
-            const std::int32_t down = fallingCounts[ri];
             if (up > 0 && down > 0)
                 out.values[bin] = 0.5 * (risingSums[ri] / up + fallingSums[ri] / down);
             else if (up > 0)
                 out.values[bin] = risingSums[ri] / up;
             else
                 out.values[bin] = fallingSums[ri] / down;
-            out.spread[bin] = tracker.interquartileRange(rows.data() + ri * capacity, n);
+            out.spread[bin] = tracker.interquartileRange(rows.data() + ri * chunk.stride, chunk.stride, n);
         }
     }
 }

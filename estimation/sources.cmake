@@ -14,8 +14,6 @@ target_sources(ondrel_estimation
 
 # The fast paths must give bit-for-bit the results of the plain formulas: no fused multiply-adds.
 target_compile_options(ondrel_estimation PRIVATE -ffp-contract=off)
-# The four-bin lanes of the local regression are internal; their ABI on builds without AVX does not matter.
-target_compile_options(ondrel_estimation PRIVATE -Wno-psabi)
 
 find_package(Threads REQUIRED)
 target_link_libraries(ondrel_estimation PUBLIC Threads::Threads)

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -40,12 +41,21 @@ const Signals& longCapture()
     return kSignals;
 }
 
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 void runJob(benchmark::State& state, std::uint8_t strategy)
 {
     const Signals& signals = longCapture();
     std::size_t peakExtra = 0;
+    double cpuSeconds = 0.0;
     for (auto _ : state)
     {
+        const double cpuBefore = processCpuSeconds();
         const std::size_t before = AllocationCounter::currentBytes();
         AllocationCounter::resetPeak();
         Capture::CaptureResult result = Capture::capture(signals.x, signals.y, strategy, 50);
@@ -53,7 +63,10 @@ void runJob(benchmark::State& state, std::uint8_t strategy)
         if (!result.success)
             state.SkipWithError("capture failed");
         benchmark::DoNotOptimize(result.smoothedBins.data());
+        cpuSeconds += processCpuSeconds() - cpuBefore;
     }
+    // CPU time of all threads of the job: on a busy machine a steadier figure than the wall time.
+    state.counters["cpu_ms_all_threads"] = benchmark::Counter(cpuSeconds * 1000.0, benchmark::Counter::kAvgIterations);
     state.counters["peak_extra_MiB"] = static_cast<double>(peakExtra) / (1024.0 * 1024.0);
 }
 
