@@ -21,19 +21,20 @@ struct Device
 {
     const char* name;
     Curve rising;
-    Curve falling; // equal to rising for a memoryless device
+    Curve falling;             // equal to rising for a memoryless device
+    std::vector<double> kinks; // inputs where the slope jumps
 };
 
 const Device& device(int index)
 {
     static const Device kDevices[] = {
-        {"tanh", [](double v) { return std::tanh(2.5 * v); }, [](double v) { return std::tanh(2.5 * v); }},
+        {"tanh", [](double v) { return std::tanh(2.5 * v); }, [](double v) { return std::tanh(2.5 * v); }, {}},
         {"hard clipper", [](double v) { return std::clamp(2.0 * v, -1.0, 1.0); },
-         [](double v) { return std::clamp(2.0 * v, -1.0, 1.0); }},
+         [](double v) { return std::clamp(2.0 * v, -1.0, 1.0); }, {-0.5, 0.5}},
         {"asymmetric clipper", [](double v) { return std::clamp(1.6 * v, -1.0, 0.6); },
-         [](double v) { return std::clamp(1.6 * v, -1.0, 0.6); }},
+         [](double v) { return std::clamp(1.6 * v, -1.0, 0.6); }, {-0.625, 0.375}},
         {"hysteresis", [](double v) { return std::tanh(2.0 * (v - 0.08 * (1.0 - v * v))); },
-         [](double v) { return std::tanh(2.0 * (v + 0.08 * (1.0 - v * v))); }},
+         [](double v) { return std::tanh(2.0 * (v + 0.08 * (1.0 - v * v))); }, {}},
     };
     return kDevices[index];
 }
@@ -50,7 +51,8 @@ struct Case
     Signal signal;
     bool noisy;
     std::uint8_t strategy;
-    double tolerance; // largest |curve - true curve| over the covered inputs
+    double tolerance;     // largest |curve - true curve| over the covered inputs
+    double awayFromKinks; // the same, more than 0.12 from any kink (the kink itself is rounded off)
 };
 
 std::string caseName(const Case& c)
@@ -96,6 +98,7 @@ TEST_P(DeviceAccuracy, TheFinishedCurveFollowsTheDevice)
     }
 
     double worst = 0.0;
+    double worstAway = 0.0;
     int worstBin = 0;
     for (int i = 0; i < Capture::kBinCount; ++i)
     {
@@ -105,28 +108,46 @@ TEST_P(DeviceAccuracy, TheFinishedCurveFollowsTheDevice)
             worst = error;
             worstBin = i;
         }
+        const bool nearKink = std::any_of(d.kinks.begin(), d.kinks.end(),
+                                          [&](double kink) { return std::fabs(Capture::binCentre(i) - kink) <= 0.12; });
+        if (!nearKink)
+            worstAway = std::max(worstAway, error);
     }
     EXPECT_LE(worst, c.tolerance) << "worst at x = " << Capture::binCentre(worstBin);
+    EXPECT_LE(worstAway, c.awayFromKinks);
     RecordProperty("worst_error", std::to_string(worst));
-    std::printf("[ accuracy ] %-50s worst %.2e at x = %+.4f\n", caseName(c).c_str(), worst, Capture::binCentre(worstBin));
+    std::printf("[ accuracy ] %-50s worst %.2e at x = %+.4f, away from kinks %.2e\n", caseName(c).c_str(), worst,
+                Capture::binCentre(worstBin), worstAway);
 }
 
 std::vector<Case> accuracyCases()
 {
-    // Tolerances per device and algorithm (clean, noisy).
+    // Largest errors per device, signal and algorithm, with and without noise (standard deviation 1e-3 on
+    // the output). The segment mean interpolates linearly between neighbouring samples of each run, so
+    // with a sine (up to 0.13 between samples at 48 samples per period) it bends curved parts and cuts
+    // corners more than with the denser triangle; the local regression rounds corners over its bandwidth.
     struct Tolerance
     {
-        double odr;
-        double mean;
+        int device;
+        Signal signal;
+        std::uint8_t strategy;
+        double overall;
+        double awayFromKinks;
     };
-    const Tolerance tolerances[4] = {{1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0}};
+    const Tolerance kTolerances[] = {
+        {0, Signal::Sine, Capture::kStrategyODR, 1.5e-3, 1.5e-3},  {0, Signal::Sine, Capture::kStrategyMean, 8e-3, 8e-3},
+        {0, Signal::Triangle, Capture::kStrategyODR, 1.5e-3, 1.5e-3}, {0, Signal::Triangle, Capture::kStrategyMean, 1.5e-3, 1.5e-3},
+        {1, Signal::Sine, Capture::kStrategyODR, 2e-2, 5e-4},      {1, Signal::Sine, Capture::kStrategyMean, 5e-2, 5e-4},
+        {1, Signal::Triangle, Capture::kStrategyODR, 2e-2, 5e-4},  {1, Signal::Triangle, Capture::kStrategyMean, 2e-2, 5e-4},
+        {2, Signal::Sine, Capture::kStrategyODR, 1.5e-2, 5e-4},    {2, Signal::Sine, Capture::kStrategyMean, 4e-2, 5e-4},
+        {2, Signal::Triangle, Capture::kStrategyODR, 1.5e-2, 5e-4}, {2, Signal::Triangle, Capture::kStrategyMean, 1.5e-2, 5e-4},
+        {3, Signal::Sine, Capture::kStrategyODR, 1.5e-3, 1.5e-3},  {3, Signal::Sine, Capture::kStrategyMean, 5e-3, 5e-3},
+        {3, Signal::Triangle, Capture::kStrategyODR, 1e-3, 1e-3},  {3, Signal::Triangle, Capture::kStrategyMean, 1e-3, 1e-3},
+    };
     std::vector<Case> cases;
-    for (int dev = 0; dev < 4; ++dev)
-        for (Signal signal : {Signal::Sine, Signal::Triangle})
-            for (bool noisy : {false, true})
-                for (std::uint8_t strategy : {Capture::kStrategyODR, Capture::kStrategyMean})
-                    cases.push_back({dev, signal, noisy, strategy,
-                                     strategy == Capture::kStrategyODR ? tolerances[dev].odr : tolerances[dev].mean});
+    for (const Tolerance& t : kTolerances)
+        for (bool noisy : {false, true})
+            cases.push_back({t.device, t.signal, noisy, t.strategy, t.overall, t.awayFromKinks});
     return cases;
 }
 
