@@ -17,12 +17,12 @@ void ComboBox::hideInnerLabel()
 {
     for (auto* child : getChildren())
     {
-        if (auto* label = dynamic_cast<juce::Label*>(child))
+        if (auto* inner = dynamic_cast<juce::Label*>(child))
         {
-            label->setVisible(false);
-            label->setInterceptsMouseClicks(false, false);
-            label->setColour(juce::Label::textColourId, juce::Colours::transparentBlack);
-            label->setColour(juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+            inner->setVisible(false);
+            inner->setInterceptsMouseClicks(false, false);
+            inner->setColour(juce::Label::textColourId, juce::Colours::transparentBlack);
+            inner->setColour(juce::Label::backgroundColourId, juce::Colours::transparentBlack);
         }
     }
 }

@@ -61,8 +61,12 @@ TEST_F(IconButtonTest, EachStatePaintsItsOwnTint)
         // The triangle's middle is solid icon.
         EXPECT_TRUE(colourNear(image.getPixelAt(19, 21), c.tint));
         for (const auto& other : cases)
+        {
             if (other.tint != c.tint)
+            {
                 EXPECT_EQ(countPixels(image, other.tint, 0), 0) << other.state;
+            }
+        }
     }
 }
 
