@@ -2,6 +2,7 @@
 
 #include "estimation/BinGrid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -15,6 +16,9 @@ namespace Service::estimation
 namespace
 {
 constexpr double kWeightFloor = 1e-10;
+// Within this fraction of the bandwidth the tricube weight is above 2e-7, times the smallest slope factor
+// 1/101 still far above the weight floor.
+constexpr double kInsideFraction = 0.998;
 constexpr double kDeterminantFloor = 1e-12;
 // D = Sw*Swxx - Swx^2 is a difference of two large sums whose rounding error is up to about
 // count * 1e-16 * Sw*Swxx (some 1e-11 of it for a full window). A window whose X values are one value
@@ -74,6 +78,28 @@ struct LanePair
         count = _mm_sub_epi64(count, _mm_castpd_si128(use));
     }
 
+    // A sample well inside both bins' windows: in the window, inside the kernel's support and above the
+    // weight floor in both lanes, so nothing needs masking.
+    void addInside(__m128d x, __m128d y, __m128d factor)
+    {
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+        const __m128d u = _mm_div_pd(_mm_sub_pd(x, centre), _mm_set1_pd(kBandwidth));
+        const __m128d a = _mm_and_pd(u, magnitude);
+        const __m128d t = _mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(_mm_mul_pd(a, a), a));
+        const __m128d w = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(t, t), t), factor);
+        const __m128d wx = _mm_mul_pd(w, x);
+        sw = _mm_add_pd(sw, w);
+        swx = _mm_add_pd(swx, wx);
+        swxx = _mm_add_pd(swxx, _mm_mul_pd(wx, x));
+        swy = _mm_add_pd(swy, _mm_mul_pd(w, y));
+        swxy = _mm_add_pd(swxy, _mm_mul_pd(wx, y));
+    }
+
+    void countInside(std::size_t samples)
+    {
+        count = _mm_add_epi64(count, _mm_set1_epi64x(static_cast<std::int64_t>(samples)));
+    }
+
     void finish(const double* centres, BinEstimate* estimates) const
     {
         double sums[5][2];
@@ -102,15 +128,41 @@ void regressLanes(const SortedPoints& sorted, const double* slopeFactors, const 
     upper.start(centres + 2);
     const double* xs = sorted.x.data();
     const double* ys = sorted.y.data();
+    const std::size_t from = windows.begin[firstBin];
     const std::size_t to = windows.end[firstBin + kBinsPerBlock - 1];
-    for (std::size_t p = windows.begin[firstBin]; p < to; ++p)
-    {
+
+    // Samples within kInsideFraction of the bandwidth of every centre of the block need no masks (see
+    // addInside); only the few at the windows' edges go through the masked path. The order of the samples,
+    // and so of the additions, stays the same.
+    const double insideFrom = centres[kBinsPerBlock - 1] - kInsideFraction * kBandwidth;
+    const double insideTo = centres[0] + kInsideFraction * kBandwidth;
+    const std::size_t insideBegin =
+        static_cast<std::size_t>(std::lower_bound(xs + from, xs + to, insideFrom) - xs);
+    const std::size_t insideEnd = std::max(
+        insideBegin, static_cast<std::size_t>(std::upper_bound(xs + insideBegin, xs + to, insideTo) - xs));
+
+    auto addMasked = [&](std::size_t p) {
         const __m128d x = _mm_set1_pd(xs[p]);
         const __m128d y = _mm_set1_pd(ys[p]);
         const __m128d factor = _mm_set1_pd(Weighted ? slopeFactors[p] : 1.0);
         lower.add(x, y, factor);
         upper.add(x, y, factor);
+    };
+    for (std::size_t p = from; p < insideBegin; ++p)
+        addMasked(p);
+    for (std::size_t p = insideBegin; p < insideEnd; ++p)
+    {
+        const __m128d x = _mm_set1_pd(xs[p]);
+        const __m128d y = _mm_set1_pd(ys[p]);
+        const __m128d factor = _mm_set1_pd(Weighted ? slopeFactors[p] : 1.0);
+        lower.addInside(x, y, factor);
+        upper.addInside(x, y, factor);
     }
+    lower.countInside(insideEnd - insideBegin);
+    upper.countInside(insideEnd - insideBegin);
+    for (std::size_t p = insideEnd; p < to; ++p)
+        addMasked(p);
+
     lower.finish(centres, estimates + firstBin);
     upper.finish(centres + 2, estimates + firstBin + 2);
 }

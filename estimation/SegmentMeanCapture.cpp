@@ -51,14 +51,33 @@ struct SegmentInfo
     double firstX = 0.0;        // X[start]
 };
 
+// The pair of neighbouring samples (k, k+1) a run interpolates between.
+struct Pair
+{
+    double x0 = 0.0;
+    double y0 = 0.0;
+    double step = 0.0; // X[k+1] - X[k]
+    double rise = 0.0; // Y[k+1] - Y[k]
+};
+
+enum class Side : std::uint8_t
+{
+    None,
+    Below,
+    Above
+};
+
+// Where a run's resampling stands. The current pair is kept here so that a chunk that needs no new pair
+// touches only this record, not the samples.
 struct Cursor
 {
+    Pair pair;
+    int runEnd = -1;            // last bin the current pair serves
+    Side side = Side::None;     // which cursor the current pair came from
     bool upReady = false;
     bool downReady = false;
     std::size_t up = 0;           // first j with X[j] >= g for the current g above X0
     std::size_t down = 0;         // first j with X[j] <= g for the current g below X0
-    int upRunEnd = -1;            // last bin the pair ending at `up` serves
-    int downRunEnd = -1;          // last bin the pair ending at `down` serves
     std::size_t minimaOffset = 0; // running minima of X[start+1 .. down] in the worker's buffer
 };
 
@@ -117,13 +136,23 @@ private:
         counts[r] += number;
     }
 
-    // Values of the pair (k, k+1) at bins from..to.
+    Pair pairAt(std::size_t k) const
+    {
+        return {x[k], y[k], x[k + 1] - x[k], y[k + 1] - y[k]};
+    }
+
     void emit(std::size_t k, int from, int to)
     {
-        const double x0 = x[k];
-        const double y0 = y[k];
-        const double d = x[k + 1] - x0;
-        const double rise = y[k + 1] - y0;
+        emit(pairAt(k), from, to);
+    }
+
+    // Values of a pair at bins from..to.
+    void emit(const Pair& pair, int from, int to)
+    {
+        const double x0 = pair.x0;
+        const double y0 = pair.y0;
+        const double d = pair.step;
+        const double rise = pair.rise;
         const int n = to - from + 1;
         double values[kMaxChunkBins];
         if (std::fabs(d) < kFlatStep)
@@ -195,21 +224,22 @@ private:
                 }
                 cursor.down = j;
                 cursor.downReady = true;
-                cursor.downRunEnd = -1;
             }
             while (i <= belowEnd)
             {
-                if (i > cursor.downRunEnd)
+                if (cursor.side != Side::Below || i > cursor.runEnd)
                 {
                     const double g = grid[i];
                     while (cursor.down > first && minimumAt(cursor, info, cursor.down - 1) <= g)
                         --cursor.down;
                     // The same pair serves every bin below the running minimum just before it.
-                    cursor.downRunEnd = cursor.down > first ? lastBinBelow(minimumAt(cursor, info, cursor.down - 1))
-                                                            : info.lastBinBelowStart;
+                    cursor.runEnd = cursor.down > first ? lastBinBelow(minimumAt(cursor, info, cursor.down - 1))
+                                                        : info.lastBinBelowStart;
+                    cursor.pair = pairAt(cursor.down - 1);
+                    cursor.side = Side::Below;
                 }
-                const int runEnd = std::min(cursor.downRunEnd, belowEnd);
-                emit(cursor.down - 1, i, runEnd);
+                const int runEnd = std::min(cursor.runEnd, belowEnd);
+                emit(cursor.pair, i, runEnd);
                 i = runEnd + 1;
             }
         }
@@ -228,20 +258,21 @@ private:
             {
                 cursor.up = first;
                 cursor.upReady = true;
-                cursor.upRunEnd = -1;
             }
             while (i <= hi)
             {
-                if (i > cursor.upRunEnd)
+                if (cursor.side != Side::Above || i > cursor.runEnd)
                 {
                     const double g = grid[i];
                     while (!(x[cursor.up] >= g) && cursor.up < info.end)
                         ++cursor.up;
                     // The same pair serves every bin up to its upper sample.
-                    cursor.upRunEnd = std::max(i, lastBinAtOrBelow(x[cursor.up]));
+                    cursor.runEnd = std::max(i, lastBinAtOrBelow(x[cursor.up]));
+                    cursor.pair = pairAt(cursor.up - 1);
+                    cursor.side = Side::Above;
                 }
-                const int runEnd = std::min(hi, cursor.upRunEnd);
-                emit(cursor.up - 1, i, runEnd);
+                const int runEnd = std::min(hi, cursor.runEnd);
+                emit(cursor.pair, i, runEnd);
                 i = runEnd + 1;
             }
         }

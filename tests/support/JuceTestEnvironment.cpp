@@ -1,18 +1,56 @@
-// Gives every test program that links it a JUCE message manager for its whole run, as a host would have.
+#include "TestHome.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace presets_test
+{
 namespace
 {
-class JuceEnvironment : public ::testing::Environment
+juce::File& homeFolder()
+{
+    static juce::File kHome;
+    return kHome;
+}
+
+class TemporaryHomeEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { initialiser.reset(); }
+    void SetUp() override
+    {
+        // Before JUCE starts: it resolves "~" and the configuration folder from HOME on every call.
+        std::string pattern = "/tmp/ondrel-presets-home-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        homeFolder() = juce::File(pattern);
+        setenv("HOME", pattern.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (pattern + "/.config").c_str(), 1);
+        initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
+
+    void TearDown() override
+    {
+        initialiser.reset();
+        homeFolder().deleteRecursively();
+    }
 
 private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
 };
 
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new JuceEnvironment());
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new TemporaryHomeEnvironment());
 } // namespace
+
+juce::File testHome() { return homeFolder(); }
+
+ScratchFolder::ScratchFolder()
+    : folder(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("ondrel-presets-", ""))
+{
+    folder.createDirectory();
+}
+
+ScratchFolder::~ScratchFolder() { folder.deleteRecursively(); }
+} // namespace presets_test
