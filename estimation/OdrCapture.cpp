@@ -62,8 +62,8 @@ void regressAllBins(const SortedPoints& sorted, const double* slopeFactors, cons
         costs[block] = static_cast<double>(windows.end[first + kBinsPerBlock - 1] - windows.begin[first]) + 16.0;
     }
     const std::vector<std::size_t> bounds = splitByCost(costs, threads);
-    runParts(threads, [&](unsigned part) {
-        for (std::size_t block = bounds[part]; block < bounds[part + 1]; ++block)
+    runInParallel(threads, [&](unsigned share) {
+        for (std::size_t block = bounds[share]; block < bounds[share + 1]; ++block)
             regressBlock(sorted, slopeFactors, windows, block * kBinsPerBlock, estimates.data());
     });
 }
@@ -78,10 +78,10 @@ std::vector<double> residualSpread(const SortedPoints& sorted, const BinWindows&
         costs[i] = static_cast<double>(windows.end[i] - windows.begin[i]) + 4.0;
     const std::vector<std::size_t> bounds = splitByCost(costs, threads);
 
-    runParts(threads, [&](unsigned part) {
+    runInParallel(threads, [&](unsigned share) {
         QuartileTracker tracker;
         std::vector<double> residuals; // one buffer for all bins of this thread, grown as needed
-        for (std::size_t i = bounds[part]; i < bounds[part + 1]; ++i)
+        for (std::size_t i = bounds[share]; i < bounds[share + 1]; ++i)
         {
             const std::size_t begin = windows.begin[i];
             const std::size_t count = windows.end[i] - begin;

@@ -14,17 +14,17 @@ unsigned defaultThreadCount()
     return std::clamp(cores, 1u, 8u);
 }
 
-void runParts(unsigned parts, const std::function<void(unsigned)>& task)
+void runInParallel(unsigned shares, const std::function<void(unsigned)>& task)
 {
-    if (parts == 0)
+    if (shares == 0)
         return;
 
     std::mutex errorLock;
     std::exception_ptr firstError;
-    auto runGuarded = [&](unsigned part) {
+    auto runGuarded = [&](unsigned share) {
         try
         {
-            task(part);
+            task(share);
         }
         catch (...)
         {
@@ -36,24 +36,24 @@ void runParts(unsigned parts, const std::function<void(unsigned)>& task)
 
     // Both lists are reserved before any thread starts, so nothing below can throw while threads run.
     std::vector<std::thread> threads;
-    threads.reserve(parts - 1);
+    threads.reserve(shares - 1);
     std::vector<unsigned> notStarted;
-    notStarted.reserve(parts);
-    for (unsigned part = 1; part < parts; ++part)
+    notStarted.reserve(shares);
+    for (unsigned share = 1; share < shares; ++share)
     {
         try
         {
-            threads.emplace_back(runGuarded, part);
+            threads.emplace_back(runGuarded, share);
         }
         catch (...)
         {
-            notStarted.push_back(part);
+            notStarted.push_back(share);
         }
     }
 
     runGuarded(0);
-    for (unsigned part : notStarted)
-        runGuarded(part);
+    for (unsigned share : notStarted)
+        runGuarded(share);
     for (std::thread& thread : threads)
         thread.join();
 
@@ -61,23 +61,23 @@ void runParts(unsigned parts, const std::function<void(unsigned)>& task)
         std::rethrow_exception(firstError);
 }
 
-std::vector<std::size_t> splitByCost(const std::vector<double>& costs, unsigned parts)
+std::vector<std::size_t> splitByCost(const std::vector<double>& costs, unsigned shares)
 {
-    parts = std::max(parts, 1u);
+    shares = std::max(shares, 1u);
     double total = 0.0;
     for (double cost : costs)
         total += cost;
 
-    std::vector<std::size_t> bounds(parts + 1, costs.size());
+    std::vector<std::size_t> bounds(shares + 1, costs.size());
     bounds[0] = 0;
     double running = 0.0;
     std::size_t index = 0;
-    for (unsigned part = 1; part < parts; ++part)
+    for (unsigned share = 1; share < shares; ++share)
     {
-        const double target = total * part / parts;
+        const double target = total * share / shares;
         while (index < costs.size() && running + costs[index] * 0.5 < target)
             running += costs[index++];
-        bounds[part] = index;
+        bounds[share] = index;
     }
     return bounds;
 }

@@ -499,9 +499,9 @@ Capture::CaptureResult captureSegmentMean(const std::vector<Capture::Point2D>& p
     const std::vector<std::size_t> bounds = splitByCost(costs, threads);
 
     Capture::AggregationResult aggregation;
-    runParts(threads, [&](unsigned part) {
-        aggregateRange(xN, yN, infos, byFirstBin, cover, static_cast<int>(bounds[part]),
-                       static_cast<int>(bounds[part + 1]), aggregation);
+    runInParallel(threads, [&](unsigned share) {
+        aggregateRange(xN, yN, infos, byFirstBin, cover, static_cast<int>(bounds[share]),
+                       static_cast<int>(bounds[share + 1]), aggregation);
     });
 
     const bool anyValue = std::any_of(aggregation.values.begin(), aggregation.values.end(),
