@@ -18,6 +18,7 @@ PluginAudioProcessor::PluginAudioProcessor()
       parameters(*this, &undoManager, "PARAMETERS", createParameterLayout())
 {
     placeParameterTreeChildrenInHostOrder();
+    createPresetManager();
 }
 
 void PluginAudioProcessor::placeParameterTreeChildrenInHostOrder()
@@ -36,7 +37,14 @@ void PluginAudioProcessor::placeParameterTreeChildrenInHostOrder()
     }
 }
 
-PluginAudioProcessor::~PluginAudioProcessor() = default;
+PluginAudioProcessor::~PluginAudioProcessor()
+{
+    // Results already queued find the flag false and are dropped; a running estimation is waited for.
+    aliveFlag->store(false);
+    if (refitThread.joinable())
+        refitThread.join();
+    aliveFlag.reset();
+}
 
 juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
 {

@@ -3,6 +3,7 @@
 // through untouched.
 #pragma once
 
+#include "presets/PresetManager.h"
 #include "processor/StereoHistoryBuffer.h"
 #include "processor/TransferFunctionTable.h"
 
@@ -10,6 +11,11 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+struct RefitResult;
 
 class PluginAudioProcessor : public juce::AudioProcessor
 {
@@ -41,21 +47,48 @@ public:
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
 
+    // Refit worker (message thread): snapshot the history, estimate the curve on a background thread, deliver it here.
+    bool hasEnoughSamplesForCapture() const;
+    void writeBuffersToTransferFunction();
+    void refitTransferFunction();
+    void writeSmoothedBinsToTransferFunction(const std::vector<double>& bins);
+    bool isRefitRunning() const noexcept { return refitRunning.load(); }
+
+    // The preset manager's load hook: replaces the live curve with a preset's, or leaves it when the bytes are no preset.
+    void restoreTransferFunction(const void* data, int size);
+
     // Declared ahead of the value tree state, which keeps a pointer to it for its whole life.
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
+    std::unique_ptr<Service::PresetManager> presetManager;
     StereoHistoryBuffer historyBuffer;
     TransferFunctionTable transferFunction;
     std::function<void()> onTransferFunctionChanged;
     std::atomic<bool> sidechainActive { false };
 
+    // The unsmoothed curve of the last successful refit, kept for re-smoothing.
+    std::vector<double> rawBins;
+    bool hasRawBins = false;
+
 private:
     void placeParameterTreeChildrenInHostOrder();
+    void createPresetManager();
+    void writePresetPayload(juce::MemoryBlock& out) const;
     void processDoubleBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
     // Channel 0 of an input bus within the block, or null when the bus is missing, disabled or not in the block.
     const double* firstChannelOfInputBus(const juce::AudioBuffer<double>& buffer, int busIndex) const;
 
+    int currentCaptureLength() const;
+    void deliverRefitResult(RefitResult& result);
+
     juce::AudioBuffer<double> doubleBuffer;
+    std::vector<double> captureBufferX;
+    std::vector<double> captureBufferY;
+    std::thread refitThread;
+    std::atomic<bool> refitRunning { false };
+    bool refitPending = false;
+    // Shared with queued refit results, which find it false once the processor is gone.
+    std::shared_ptr<std::atomic<bool>> aliveFlag = std::make_shared<std::atomic<bool>>(true);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginAudioProcessor)
 };

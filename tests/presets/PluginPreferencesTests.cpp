@@ -1,5 +1,5 @@
 // The three preferences files: where they live, their defaults, their on-disk form right after a write, key case.
-#include "TestHome.h"
+#include "support/TestEnvironment.h"
 #include "presets/ArtistSettingsStore.h"
 #include "presets/EditorPreferencesStore.h"
 #include "presets/PluginPreferences.h"
@@ -17,7 +17,7 @@ protected:
     void SetUp() override { folder().deleteRecursively(); }
     void TearDown() override { folder().deleteRecursively(); }
 
-    static juce::File folder() { return presets_test::testHome().getChildFile("Korvath Instruments"); }
+    static juce::File folder() { return test_support::testHome().getChildFile("Korvath Instruments"); }
     static juce::File fileNamed(const char* name) { return folder().getChildFile(name); }
 
     // Writes a properties file the way another version of the plug-in might have left it.
@@ -54,7 +54,7 @@ TEST_F(PluginPreferencesTest, EachFileIsNamedAfterItsApplicationInTheCompanyFold
     EXPECT_EQ(Service::PluginPreferences::createPropertiesFile()->getFile(), fileNamed("plugin-preferences.xml"));
     EXPECT_EQ(Service::PluginPreferences::createThemeSettingsFile()->getFile(), fileNamed("theme-settings.xml"));
     EXPECT_EQ(Service::PluginPreferences::createArtistSettingsFile()->getFile(), fileNamed("artist-settings.xml"));
-    EXPECT_TRUE(folder().isAChildOf(presets_test::testHome()));
+    EXPECT_TRUE(folder().isAChildOf(test_support::testHome()));
 }
 
 TEST_F(PluginPreferencesTest, MissingFilesGiveTheDefaultsAndCreateNothing)

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace presets_test
+namespace test_support
 {
 ByteWriter& ByteWriter::byte(std::uint8_t value)
 {
@@ -163,4 +163,4 @@ std::vector<double> resampleReference(const std::vector<double>& v)
     }
     return table;
 }
-} // namespace presets_test
+} // namespace test_support

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace presets_test
+namespace test_support
 {
 using Bytes = std::vector<std::uint8_t>;
 
@@ -47,4 +47,4 @@ std::uint32_t adler32(const Bytes& data);
 
 // The reader's resampling to 16384 points, written out literally as the oracle.
 std::vector<double> resampleReference(const std::vector<double>& values);
-} // namespace presets_test
+} // namespace test_support

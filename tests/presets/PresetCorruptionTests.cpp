@@ -11,7 +11,7 @@
 
 namespace
 {
-using presets_test::Bytes;
+using test_support::Bytes;
 using Service::PresetSerializationService;
 
 class CorruptionTally
@@ -63,14 +63,14 @@ Bytes writtenPreset()
 std::vector<Bytes> smallPresets()
 {
     const std::vector<double> eight { -1.0, -0.7, -0.2, 0.0, 0.2, 0.7, 0.9, 1.0 };
-    presets_test::HandPreset doubles;
+    test_support::HandPreset doubles;
     doubles.dataProperty = "data";
     doubles.compression = std::string("none");
-    doubles.block = presets_test::float64LittleEndian(eight);
+    doubles.block = test_support::float64LittleEndian(eight);
 
-    presets_test::HandPreset floats;
-    floats.block = presets_test::zlibStored(presets_test::float32LittleEndian(eight));
-    return { presets_test::buildPreset(doubles), presets_test::buildPreset(floats) };
+    test_support::HandPreset floats;
+    floats.block = test_support::zlibStored(test_support::float32LittleEndian(eight));
+    return { test_support::buildPreset(doubles), test_support::buildPreset(floats) };
 }
 
 TEST(PresetCorruption, RandomByteFlipsAreRejectedOrGiveAFiniteCurve)
@@ -119,7 +119,7 @@ TEST(PresetCorruption, TruncationAtEveryLengthIsRejectedOrGivesAFiniteCurve)
 
 TEST(PresetCorruption, HugeDeclaredCountsAndSizesAreRejectedQuickly)
 {
-    using presets_test::ByteWriter;
+    using test_support::ByteWriter;
     const auto header = [] { return ByteWriter().text("Preset"); };
     const std::int64_t kHuge = 0x7fffffff;
 
@@ -162,11 +162,11 @@ TEST(PresetCorruption, ZlibBombIsRefusedWithoutInflatingItAll)
         for (int i = 0; i < 256; ++i)
             zlib.write(zeros.data(), zeros.size());
     }
-    presets_test::HandPreset preset;
+    test_support::HandPreset preset;
     const auto* data = static_cast<const std::uint8_t*>(bomb.getData());
     preset.block.assign(data, data + bomb.getSize());
 
-    const auto file = presets_test::buildPreset(preset);
+    const auto file = test_support::buildPreset(preset);
     const auto start = std::chrono::steady_clock::now();
     const auto result = PresetSerializationService::deserializeV3FromTree(
         Service::readValueTreeSafely(file.data(), file.size()));

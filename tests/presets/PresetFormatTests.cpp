@@ -10,7 +10,7 @@
 
 namespace
 {
-using presets_test::Bytes;
+using test_support::Bytes;
 using Service::PresetSerializationService;
 
 std::vector<double> exampleCurve()
@@ -74,16 +74,16 @@ TEST(PresetFileBytes, WholeFileMatchesTheLayoutWithAZlibLevel9Payload)
     ASSERT_TRUE(result.success) << result.errorMessage;
 
     // zlib's own one-shot compressor at level 9 uses window bits 15, memory level 8 and the default strategy.
-    const auto samples = presets_test::float32LittleEndian(curve);
-    presets_test::HandPreset expected;
+    const auto samples = test_support::float32LittleEndian(curve);
+    test_support::HandPreset expected;
     expected.artist = "Ünïcode Artïst";
     expected.block = zlibLevel9(samples);
     ASSERT_EQ(expected.block[0], 0x78);
     ASSERT_EQ(expected.block[1], 0xDA);
 
     const auto file = toBytes(result.bytes);
-    EXPECT_EQ(file.size(), presets_test::buildPreset(expected).size());
-    EXPECT_TRUE(file == presets_test::buildPreset(expected)) << "the written file differs from the documented layout";
+    EXPECT_EQ(file.size(), test_support::buildPreset(expected).size());
+    EXPECT_TRUE(file == test_support::buildPreset(expected)) << "the written file differs from the documented layout";
 
     // Independently of the byte comparison: the payload inside the file inflates to the float32 samples.
     const auto blockStart = file.size() - 1 - expected.block.size();
@@ -194,16 +194,16 @@ TEST(PresetFileBytes, HandBuiltFilesAreReadBack)
                 values[i] = std::cos(0.0007 * static_cast<double>(i));
 
         const bool isFloat32 = std::string(c.property) == "dataF32";
-        auto payload = isFloat32 ? presets_test::float32LittleEndian(values) : presets_test::float64LittleEndian(values);
+        auto payload = isFloat32 ? test_support::float32LittleEndian(values) : test_support::float64LittleEndian(values);
         payload.insert(payload.end(), c.trailingBytes, 0x7f);
 
-        presets_test::HandPreset preset;
+        test_support::HandPreset preset;
         preset.formatVersion = c.version;
         preset.dataProperty = c.property;
         preset.compression = c.compression;
-        preset.block = c.compression == std::string("zlib") ? presets_test::zlibStored(payload) : payload;
+        preset.block = c.compression == std::string("zlib") ? test_support::zlibStored(payload) : payload;
 
-        const auto result = readBack(presets_test::buildPreset(preset));
+        const auto result = readBack(test_support::buildPreset(preset));
         ASSERT_TRUE(result.success) << c.label << ": " << result.errorMessage;
         ASSERT_EQ(result.table.size(), 16384u) << c.label;
 
@@ -211,7 +211,7 @@ TEST(PresetFileBytes, HandBuiltFilesAreReadBack)
         if (isFloat32)
             for (auto& v : stored)
                 v = static_cast<double>(static_cast<float>(v));
-        const auto expected = presets_test::resampleReference(stored);
+        const auto expected = test_support::resampleReference(stored);
         for (size_t i = 0; i < expected.size(); ++i)
             ASSERT_DOUBLE_EQ(result.table[i], expected[i]) << c.label << ", index " << i;
         EXPECT_EQ(result.table.front(), stored.front()) << c.label;
@@ -223,12 +223,12 @@ TEST(PresetFileBytes, EightDoublesAreInterpolatedLinearlyBetweenNeighbours)
 {
     // Between grid points of the source, the table follows the straight line through the two neighbours.
     const std::vector<double> values { 0.0, 1.0, 0.0, -1.0, 0.0, 2.0, 4.0, 8.0 };
-    presets_test::HandPreset preset;
+    test_support::HandPreset preset;
     preset.dataProperty = "data";
     preset.compression = std::string("none");
-    preset.block = presets_test::float64LittleEndian(values);
+    preset.block = test_support::float64LittleEndian(values);
 
-    const auto result = readBack(presets_test::buildPreset(preset));
+    const auto result = readBack(test_support::buildPreset(preset));
     ASSERT_TRUE(result.success) << result.errorMessage;
     const struct
     {

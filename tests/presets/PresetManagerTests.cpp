@@ -1,5 +1,5 @@
 // Where the preset manager writes, what it lists and in which order, with factory and user folders in a scratch folder.
-#include "TestHome.h"
+#include "support/TestEnvironment.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetManager.h"
 
@@ -51,7 +51,7 @@ protected:
         return paths;
     }
 
-    presets_test::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     juce::StringArray savedPaths;
     juce::MemoryBlock loadedBytes;
     juce::File loadedFile;
@@ -267,7 +267,7 @@ TEST_F(PresetManagerTest, LoadHandsTheFileBytesToTheReadHook)
 
 TEST(PresetFolders, UserFolderFollowsTheConfigurationFolderAndFactoryFolderIsUnderOpt)
 {
-    const auto home = presets_test::testHome();
+    const auto home = test_support::testHome();
     ASSERT_EQ(juce::File::getSpecialLocation(juce::File::userHomeDirectory), home);
     const auto dirsFile = home.getChildFile(".config/user-dirs.dirs");
 

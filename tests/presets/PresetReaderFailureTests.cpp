@@ -9,7 +9,7 @@
 
 namespace
 {
-using presets_test::Bytes;
+using test_support::Bytes;
 using Service::PresetSerializationService;
 
 juce::MemoryBlock block(const Bytes& bytes) { return juce::MemoryBlock(bytes.data(), bytes.size()); }
@@ -41,7 +41,7 @@ juce::MemoryBlock zlibOfZeros(size_t size)
 // A tree the reader accepts; each case below breaks one thing in it.
 juce::ValueTree validTree()
 {
-    const auto samples = presets_test::float32LittleEndian(std::vector<double>(64, 0.5));
+    const auto samples = test_support::float32LittleEndian(std::vector<double>(64, 0.5));
     juce::ValueTree baseLayer("baseLayer");
     baseLayer.setProperty("compression", "none", nullptr);
     baseLayer.setProperty("dataF32", block(samples), nullptr);
@@ -111,7 +111,7 @@ TEST(PresetReaderFailures, EachFailureHasItsMessage)
         // "dataF32" is the chosen property whenever it exists, even when a usable "data" sits next to it.
         { "Failed to extract binary data from baseLayer", [](juce::ValueTree& t)
           {
-              baseLayerOf(t).setProperty("data", block(presets_test::float64LittleEndian({ 1.0, 2.0 })), nullptr);
+              baseLayerOf(t).setProperty("data", block(test_support::float64LittleEndian({ 1.0, 2.0 })), nullptr);
               baseLayerOf(t).setProperty("dataF32", 3, nullptr);
           } },
         // The binary check comes before the compression check.
@@ -137,12 +137,12 @@ TEST(PresetReaderFailures, EachFailureHasItsMessage)
         { "Oversized base layer payload: inflates to more than 16777216 bytes",
           [setZlibPayload](juce::ValueTree& t) { setZlibPayload(t, zlibOfZeros(16 * 1024 * 1024 + 4)); } },
         { "Non-finite value in base layer payload at index 0", [setPayload](juce::ValueTree& t)
-          { setPayload(t, "data", block(presets_test::float64LittleEndian({ std::nan(""), 1.0 }))); } },
+          { setPayload(t, "data", block(test_support::float64LittleEndian({ std::nan(""), 1.0 }))); } },
         { "Non-finite value in base layer payload at index 16383", [setPayload](juce::ValueTree& t)
           {
               std::vector<double> values(16384, 0.5);
               values.back() = HUGE_VAL;
-              setPayload(t, "dataF32", block(presets_test::float32LittleEndian(values)));
+              setPayload(t, "dataF32", block(test_support::float32LittleEndian(values)));
           } },
     };
 
@@ -180,8 +180,8 @@ TEST(PresetReaderFailures, PayloadUpToTheLimitIsAcceptedAndPartialStreamsAreUsed
     EXPECT_EQ(atLimit.table, std::vector<double>(16384, 0.0));
 
     // A stream cut short: what inflated before the cut is the curve.
-    const auto samples = presets_test::float32LittleEndian(std::vector<double>(16384, -0.25));
-    const auto stored = presets_test::zlibStored(samples);
+    const auto samples = test_support::float32LittleEndian(std::vector<double>(16384, -0.25));
+    const auto stored = test_support::zlibStored(samples);
     const Bytes firstHalf(stored.begin(), stored.begin() + 2 + 5 + 32768);
     layer.setProperty("dataF32", block(firstHalf), nullptr);
     const auto partial = PresetSerializationService::deserializeV3FromTree(tree);

@@ -1,4 +1,4 @@
-#include "TestHome.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace presets_test
+namespace test_support
 {
 namespace
 {
@@ -23,7 +23,7 @@ public:
     void SetUp() override
     {
         // Before JUCE starts: it resolves "~" and the configuration folder from HOME on every call.
-        std::string pattern = "/tmp/ondrel-presets-home-XXXXXX";
+        std::string pattern = "/tmp/ondrel-test-home-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         homeFolder() = juce::File(pattern);
         setenv("HOME", pattern.c_str(), 1);
@@ -47,10 +47,10 @@ const auto* const registered = ::testing::AddGlobalTestEnvironment(new Temporary
 juce::File testHome() { return homeFolder(); }
 
 ScratchFolder::ScratchFolder()
-    : folder(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("ondrel-presets-", ""))
+    : folder(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("ondrel-test-", ""))
 {
     folder.createDirectory();
 }
 
 ScratchFolder::~ScratchFolder() { folder.deleteRecursively(); }
-} // namespace presets_test
+} // namespace test_support

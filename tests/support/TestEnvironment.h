@@ -1,10 +1,10 @@
-// Every presets test runs with HOME (and the user configuration folder) pointing at a fresh temporary folder, so no
+// Every test program that links JuceTestEnvironment.cpp runs with HOME (and the user configuration folder) pointing at a fresh temporary folder, so no
 // test reads or writes the real home folder. Also gives the program a JUCE message manager for its whole run.
 #pragma once
 
 #include <juce_core/juce_core.h>
 
-namespace presets_test
+namespace test_support
 {
 // The temporary folder HOME points at.
 juce::File testHome();
@@ -23,4 +23,4 @@ public:
 private:
     juce::File folder;
 };
-} // namespace presets_test
+} // namespace test_support

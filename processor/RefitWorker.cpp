@@ -1,0 +1,120 @@
+// Turns a frozen capture into the live curve without blocking the message thread: one background estimation at a
+// time, one remembered request served after delivery, results delivered through the message queue.
+#include "processor/PluginAudioProcessor.h"
+
+#include "estimation/TransferFunctionCaptureService.h"
+#include "processor/CaptureAlignment.h"
+#include "processor/ParameterIds.h"
+#include "processor/ParameterLayout.h"
+
+#include <cmath>
+
+using Service::TransferFunctionCaptureService;
+
+struct RefitResult
+{
+    TransferFunctionCaptureService::CaptureResult capture;
+};
+
+namespace
+{
+constexpr std::array<std::uint8_t, 2> kStrategies { TransferFunctionCaptureService::kStrategyODR,
+                                                    TransferFunctionCaptureService::kStrategyMean };
+
+float rawValue(const juce::AudioProcessorValueTreeState& state, const char* id)
+{
+    return state.getRawParameterValue(id)->load();
+}
+} // namespace
+
+int PluginAudioProcessor::currentCaptureLength() const
+{
+    return kCaptureLengths[static_cast<size_t>(
+        readIndexParameter(parameters, ParameterIds::captureLength, static_cast<int>(kCaptureLengths.size())))];
+}
+
+bool PluginAudioProcessor::hasEnoughSamplesForCapture() const
+{
+    return historyBuffer.getTotalWritten() >= currentCaptureLength();
+}
+
+void PluginAudioProcessor::writeBuffersToTransferFunction()
+{
+    const auto capacity = static_cast<size_t>(historyBuffer.getCapacity());
+    captureBufferX.resize(capacity, 0.0);
+    captureBufferY.resize(capacity, 0.0);
+    historyBuffer.getHistory(captureBufferX.data(), captureBufferY.data(), historyBuffer.getCapacity());
+    refitTransferFunction();
+}
+
+void PluginAudioProcessor::refitTransferFunction()
+{
+    if (captureBufferX.empty())
+        return;
+    if (refitRunning.load())
+    {
+        refitPending = true;
+        return;
+    }
+
+    auto aligned = alignCapture(captureBufferX, captureBufferY, currentCaptureLength(),
+                                static_cast<double>(rawValue(parameters, ParameterIds::latencyX)),
+                                static_cast<double>(rawValue(parameters, ParameterIds::latencyY)));
+    if (aligned.x.empty())
+        return;
+
+    const int smoothing = static_cast<int>(rawValue(parameters, ParameterIds::smoothing));
+    const auto strategy = kStrategies[static_cast<size_t>(
+        readIndexParameter(parameters, ParameterIds::captureAlgorithm, static_cast<int>(kStrategies.size())))];
+
+    if (refitThread.joinable())
+        refitThread.join();
+
+    refitRunning.exchange(true);
+    refitPending = false;
+
+    try
+    {
+        refitThread = std::thread([this, alive = aliveFlag, x = std::move(aligned.x), y = std::move(aligned.y), smoothing, strategy] {
+            auto result = std::make_shared<RefitResult>();
+            result->capture = TransferFunctionCaptureService::capture(x, y, strategy, smoothing);
+            juce::MessageManager::callAsync([this, alive, result] {
+                if (alive->load())
+                    deliverRefitResult(*result);
+            });
+        });
+    }
+    catch (const std::exception&)
+    {
+        // No thread could be started (out of resources): nothing runs, so nothing is waited for.
+        refitRunning.exchange(false);
+    }
+}
+
+void PluginAudioProcessor::deliverRefitResult(RefitResult& result)
+{
+    refitRunning.exchange(false);
+
+    if (result.capture.success)
+    {
+        rawBins = std::move(result.capture.rawBins);
+        hasRawBins = true;
+        writeSmoothedBinsToTransferFunction(result.capture.smoothedBins);
+    }
+
+    if (refitPending)
+    {
+        refitPending = false;
+        refitTransferFunction();
+    }
+}
+
+void PluginAudioProcessor::writeSmoothedBinsToTransferFunction(const std::vector<double>& bins)
+{
+    const size_t count = std::min(bins.size(), static_cast<size_t>(transferFunction.size));
+    for (size_t i = 0; i < count; ++i)
+        transferFunction.values[i].store(bins[i]);
+
+    if (onTransferFunctionChanged)
+        juce::MessageManager::callAsync(onTransferFunctionChanged);
+}
