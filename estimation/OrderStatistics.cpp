@@ -1,13 +1,10 @@
 #include "estimation/OrderStatistics.h"
 
+#include "estimation/WindowScan.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace Service::estimation
 {
@@ -100,8 +97,6 @@ double QuartileTracker::interquartileRange(double* values, std::size_t length, s
     const double upperFrom = upperGuess - upper.halfWidth;
     const double upperTo = upperGuess + upper.halfWidth;
 
-    // One pass counts the values below each window and keeps those inside it. The windows are narrow, so
-    // the branch into the keeping code is rarely taken and well predicted.
     if (lowerCandidates.size() < length)
     {
         lowerCandidates.resize(length);
@@ -109,55 +104,12 @@ double QuartileTracker::interquartileRange(double* values, std::size_t length, s
     }
     double* lowerKept = lowerCandidates.data();
     double* upperKept = upperCandidates.data();
-    std::size_t belowLower = 0;
-    std::size_t belowUpper = 0;
-    std::size_t lowerCount = 0;
-    std::size_t upperCount = 0;
-    auto keep = [&](double v) {
-        // NaN compares false everywhere: never below, never kept, as if ordered after every number.
-        if ((v >= lowerFrom) & (v <= lowerTo))
-            lowerKept[lowerCount++] = v;
-        if ((v >= upperFrom) & (v <= upperTo))
-            upperKept[upperCount++] = v;
-    };
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    {
-        const __m128d lowFrom = _mm_set1_pd(lowerFrom);
-        const __m128d lowTo = _mm_set1_pd(lowerTo);
-        const __m128d upFrom = _mm_set1_pd(upperFrom);
-        const __m128d upTo = _mm_set1_pd(upperTo);
-        __m128i belowLowerLanes = _mm_setzero_si128();
-        __m128i belowUpperLanes = _mm_setzero_si128();
-        for (; i + 2 <= length; i += 2)
-        {
-            const __m128d v = _mm_loadu_pd(values + i);
-            const __m128d underLower = _mm_cmplt_pd(v, lowFrom);
-            const __m128d underUpper = _mm_cmplt_pd(v, upFrom);
-            belowLowerLanes = _mm_sub_epi64(belowLowerLanes, _mm_castpd_si128(underLower));
-            belowUpperLanes = _mm_sub_epi64(belowUpperLanes, _mm_castpd_si128(underUpper));
-            const __m128d inLower = _mm_andnot_pd(underLower, _mm_cmple_pd(v, lowTo));
-            const __m128d inUpper = _mm_andnot_pd(underUpper, _mm_cmple_pd(v, upTo));
-            if (_mm_movemask_pd(_mm_or_pd(inLower, inUpper)) != 0)
-            {
-                keep(values[i]);
-                keep(values[i + 1]);
-            }
-        }
-        std::int64_t lanes[2];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), belowLowerLanes);
-        belowLower = static_cast<std::size_t>(lanes[0] + lanes[1]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), belowUpperLanes);
-        belowUpper = static_cast<std::size_t>(lanes[0] + lanes[1]);
-    }
-#endif
-    for (; i < length; ++i)
-    {
-        const double v = values[i];
-        belowLower += v < lowerFrom;
-        belowUpper += v < upperFrom;
-        keep(v);
-    }
+    const ScanCounts scan =
+        scanWindows(values, length, {lowerFrom, lowerTo, upperFrom, upperTo}, lowerKept, upperKept);
+    const std::size_t belowLower = scan.belowLower;
+    const std::size_t belowUpper = scan.belowUpper;
+    const std::size_t lowerCount = scan.lowerKept;
+    const std::size_t upperCount = scan.upperKept;
 
     const bool lowerHit = belowLower <= lowerRank && lowerRank < belowLower + lowerCount;
     const bool upperHit = belowUpper <= upperRank && upperRank < belowUpper + upperCount;

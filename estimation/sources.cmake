@@ -10,7 +10,8 @@ target_sources(ondrel_estimation
         ${CMAKE_CURRENT_LIST_DIR}/Parallel.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SegmentDetection.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SegmentMeanCapture.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/Smoothing.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/Smoothing.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/WindowScan.cpp)
 
 # The fast paths must give bit-for-bit the results of the plain formulas: no fused multiply-adds.
 target_compile_options(ondrel_estimation PRIVATE -ffp-contract=off)
