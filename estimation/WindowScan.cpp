@@ -112,17 +112,46 @@ bool hasAvx2()
 #endif
 } // namespace
 
+bool scanMethodAvailable(ScanMethod method)
+{
+    switch (method)
+    {
+    case ScanMethod::Scalar:
+        return true;
+#if defined(ONDREL_WINDOW_SCAN_X86) && defined(__SSE2__)
+    case ScanMethod::Sse2:
+        return true;
+    case ScanMethod::Avx2:
+        return hasAvx2();
+#endif
+    default:
+        return false;
+    }
+}
+
+ScanCounts scanWindowsWith(ScanMethod method, const double* values, std::size_t length, const ScanWindows& windows,
+                           double* lowerKept, double* upperKept)
+{
+#if defined(ONDREL_WINDOW_SCAN_X86) && defined(__SSE2__)
+    if (method == ScanMethod::Avx2 && hasAvx2())
+        return scanAvx2(values, length, windows, lowerKept, upperKept);
+    if (method == ScanMethod::Sse2)
+        return scanSse2(values, length, windows, lowerKept, upperKept);
+#endif
+    (void)method;
+    ScanCounts counts;
+    scanRest(values, 0, length, windows, lowerKept, upperKept, counts);
+    return counts;
+}
+
 ScanCounts scanWindows(const double* values, std::size_t length, const ScanWindows& windows, double* lowerKept,
                        double* upperKept)
 {
 #if defined(ONDREL_WINDOW_SCAN_X86) && defined(__SSE2__)
-    if (hasAvx2())
-        return scanAvx2(values, length, windows, lowerKept, upperKept);
-    return scanSse2(values, length, windows, lowerKept, upperKept);
+    return scanWindowsWith(hasAvx2() ? ScanMethod::Avx2 : ScanMethod::Sse2, values, length, windows, lowerKept,
+                           upperKept);
 #else
-    ScanCounts counts;
-    scanRest(values, 0, length, windows, lowerKept, upperKept, counts);
-    return counts;
+    return scanWindowsWith(ScanMethod::Scalar, values, length, windows, lowerKept, upperKept);
 #endif
 }
 

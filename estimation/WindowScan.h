@@ -28,4 +28,15 @@ struct ScanCounts
 ScanCounts scanWindows(const double* values, std::size_t length, const ScanWindows& windows, double* lowerKept,
                        double* upperKept);
 
+// The individual implementations, for tests that compare them.
+enum class ScanMethod
+{
+    Scalar,
+    Sse2,
+    Avx2
+};
+bool scanMethodAvailable(ScanMethod method);
+ScanCounts scanWindowsWith(ScanMethod method, const double* values, std::size_t length, const ScanWindows& windows,
+                           double* lowerKept, double* upperKept);
+
 } // namespace Service::estimation
