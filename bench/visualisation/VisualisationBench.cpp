@@ -1,0 +1,145 @@
+// One full frame of the plot (static layer, glowing traces, bezel) plus the glow spill overlay, and the stack blur.
+#include "visualisation/GlowSpillOverlay.h"
+#include "visualisation/StackBlur.h"
+#include "visualisation/WaveformVisualizer.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <random>
+
+namespace
+{
+struct JuceRuntime
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+};
+
+// A live X-Y frame: the newest 2048 pairs of a sine through a tanh stage, with a little noise.
+std::vector<juce::Point<double>> liveTanhPoints(int n)
+{
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise(0.0, 0.004);
+    std::vector<juce::Point<double>> pts;
+    for (int i = 0; i < n; ++i)
+    {
+        const double x = 0.95 * std::sin(2.0 * juce::MathConstants<double>::pi * i / 441.0);
+        const double y = std::tanh(2.5 * x) / std::tanh(2.5) + noise(rng);
+        pts.push_back({ juce::jlimit(-1.0, 1.0, x), juce::jlimit(-1.0, 1.0, y) });
+    }
+    return pts;
+}
+
+void timeTraces(int n, std::vector<float>& x, std::vector<float>& y)
+{
+    x.resize((size_t) n);
+    y.resize((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
+        x[(size_t) i] = (float) (0.9 * std::sin(2.0 * juce::MathConstants<double>::pi * i / 400.0));
+        y[(size_t) i] = (float) std::tanh(3.0 * x[(size_t) i]);
+    }
+}
+
+struct Scene
+{
+    juce::Component editor;
+    ui_core::WaveformVisualizer plot;
+    ui_core::GlowSpillOverlay spill;
+    juce::Image target;
+    float scale;
+
+    Scene(int width, int height, float displayScale) : scale(displayScale)
+    {
+        // Room around the plot as in the editor, so that the spill has somewhere to go.
+        editor.setBounds(0, 0, width + 32, height + 80);
+        editor.addAndMakeVisible(plot);
+        editor.addAndMakeVisible(spill);
+        plot.setBounds(16, 16, width, height);
+        plot.setStyle(ui_core::WaveformVisualizerRoles::Editor(true, 0.716f));
+        spill.setVisualizer(&plot);
+        target = juce::Image(juce::Image::ARGB, juce::roundToInt((float) editor.getWidth() * scale),
+                             juce::roundToInt((float) editor.getHeight() * scale), true);
+    }
+
+    // The frame a paced repaint produces: the plot with its bezel, then the spill, which re-renders on its
+    // throttled request.
+    void frame(double& clock)
+    {
+        spill.setClock([&clock] { return clock; });
+        clock += 40.0;
+        spill.throttledRepaint();
+        juce::Graphics g(target);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        {
+            juce::Graphics::ScopedSaveState s(g);
+            g.setOrigin(plot.getPosition());
+            g.reduceClipRegion(plot.getLocalBounds());
+            plot.paintEntireComponent(g, true);
+        }
+        g.setOrigin(spill.getPosition());
+        g.reduceClipRegion(spill.getLocalBounds());
+        spill.paintEntireComponent(g, true);
+    }
+};
+
+void runFrames(benchmark::State& state, Scene& scene)
+{
+    double clock = 0.0;
+    scene.frame(clock); // builds the caches, as the first frame after opening does
+    for (auto _ : state)
+    {
+        scene.frame(clock);
+        benchmark::DoNotOptimize(scene.target.getPixelData());
+    }
+}
+
+void BM_PlotFrameXY(benchmark::State& state)
+{
+    static JuceRuntime runtime;
+    const bool large = state.range(0) != 0;
+    Scene scene(large ? 1600 : 700, large ? 1932 : 482, large ? 2.0f : 1.0f);
+    const auto pts = liveTanhPoints(2048);
+    scene.plot.setPoints(pts);
+    runFrames(state, scene);
+}
+
+void BM_PlotFrameTime(benchmark::State& state)
+{
+    static JuceRuntime runtime;
+    const bool large = state.range(0) != 0;
+    Scene scene(large ? 1600 : 700, large ? 1932 : 482, large ? 2.0f : 1.0f);
+    std::vector<float> x, y;
+    timeTraces(8192, x, y);
+    scene.plot.setTimeSeries(x, y);
+    runFrames(state, scene);
+}
+
+void BM_StackBlur1000(benchmark::State& state)
+{
+    juce::Image image(juce::Image::ARGB, 1000, 1000, true);
+    {
+        std::mt19937 rng(1);
+        juce::Image::BitmapData d(image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < 1000; ++y)
+            for (int x = 0; x < 1000; ++x)
+            {
+                const auto a = (juce::uint8) (rng() & 0xff);
+                auto* p = d.getPixelPointer(x, y);
+                p[0] = p[1] = p[2] = (juce::uint8) (a / 2);
+                p[3] = a;
+            }
+    }
+    const int radius = (int) state.range(0);
+    for (auto _ : state)
+    {
+        ui_core::stackBlurScalar(image, radius);
+        benchmark::DoNotOptimize(image.getPixelData());
+    }
+}
+} // namespace
+
+BENCHMARK(BM_PlotFrameXY)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotFrameTime)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StackBlur1000)->Arg(2)->Arg(31)->ArgName("radius")->Unit(benchmark::kMillisecond);

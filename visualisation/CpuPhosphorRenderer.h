@@ -1,0 +1,54 @@
+// Draws the soft glow of one trace: the path stroked wide into a half-resolution image, blurred, and stretched
+// back over the plot. The plot strokes the sharp core on top itself.
+#pragma once
+
+#include "visualisation/PhosphorBlur.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace ui_core
+{
+class CpuPhosphorRenderer
+{
+public:
+    static constexpr int kFramesAfterChange = 30;
+
+    struct Config
+    {
+        juce::Colour colour { juce::Colours::white };
+        float width = 2.0f;
+        float intensity = 0.05f;
+        float reach = 12.0f;
+        float spread = 1.0f;
+        float alphaScale = 1.0f;
+    };
+
+    // Writes the configuration; a change of width, reach or spread restarts the countdown.
+    void configure(const Config& newConfig);
+    const Config& getConfig() const noexcept { return config; }
+
+    // Draws the glow of path (plot coordinates) around area (the plot's inner rectangle) into g.
+    void submit(juce::Graphics& g, const juce::Path& path, juce::Rectangle<float> area);
+
+    // Forces a fresh image on the next submit.
+    void releaseImage() { image = {}; }
+
+    int framesRemaining = 0;
+
+    const juce::Image& getImage() const noexcept { return image; }
+    juce::Rectangle<float> getImageBounds() const noexcept { return imageBounds; }
+    int getBlurRadius() const noexcept { return blur.currentRadius(); }
+    int getBlurRebuilds() const noexcept { return blur.rebuilds(); }
+
+    // Geometry of one submit, shared with the tests.
+    static float padFor(const Config& c) noexcept { return c.width + c.reach * c.width * c.spread; }
+    static float strokeWidthFor(const Config& c) noexcept;
+    static int blurRadiusFor(float traceWidth) noexcept;
+
+private:
+    Config config;
+    juce::Image image;
+    juce::Rectangle<float> imageBounds;
+    BlurSlot blur;
+};
+} // namespace ui_core

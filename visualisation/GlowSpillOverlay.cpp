@@ -1,0 +1,193 @@
+#include "visualisation/GlowSpillOverlay.h"
+
+#include "visualisation/SpillImageOps.h"
+#include "visualisation/WaveformVisualizer.h"
+
+#include <cmath>
+
+namespace ui_core
+{
+GlowSpillOverlay::GlowSpillOverlay() : now([] { return juce::Time::getMillisecondCounterHiRes(); })
+{
+    setInterceptsMouseClicks(false, false);
+}
+
+GlowSpillOverlay::~GlowSpillOverlay()
+{
+    detach();
+}
+
+void GlowSpillOverlay::setClock(std::function<double()> clock)
+{
+    now = clock != nullptr ? std::move(clock) : std::function<double()>([] { return juce::Time::getMillisecondCounterHiRes(); });
+}
+
+void GlowSpillOverlay::detach()
+{
+    if (visualizer == nullptr)
+        return;
+    visualizer->removeComponentListener(this);
+    visualizer->onStateChanged = nullptr;
+    visualizer->onFrameRendered = nullptr;
+    visualizer = nullptr;
+}
+
+void GlowSpillOverlay::setVisualizer(WaveformVisualizer* plot)
+{
+    if (plot == visualizer)
+        return;
+    detach();
+    visualizer = plot;
+    if (visualizer != nullptr)
+    {
+        visualizer->addComponentListener(this);
+        visualizer->onStateChanged = [this] { updateOverlayBounds(); };
+        visualizer->onFrameRendered = [this] { throttledRepaint(); };
+    }
+    updateOverlayBounds();
+    repaint();
+}
+
+void GlowSpillOverlay::updateOverlayBounds()
+{
+    auto* parent = getParentComponent();
+    if (parent == nullptr || visualizer == nullptr)
+        return;
+    const auto outer = visualizer->getOuterPlotBounds();
+    if (outer.getWidth() <= 0.0f || outer.getHeight() <= 0.0f)
+    {
+        setBounds({});
+        return;
+    }
+    const auto& s = visualizer->getStyle();
+    const auto inParent = parent->getLocalArea(visualizer, outer);
+    const auto spill = juce::Rectangle<float>::leftTopRightBottom(
+        inParent.getX() - s.spillMarginSides, inParent.getY() - s.spillMarginTop,
+        inParent.getRight() + s.spillMarginSides, inParent.getBottom() + s.spillMarginBottom);
+    setBounds(spill.getIntersection(parent->getLocalBounds().toFloat()).getSmallestIntegerContainer());
+}
+
+juce::Rectangle<float> GlowSpillOverlay::plotRectInOverlay() const
+{
+    return getLocalArea(visualizer, visualizer->getOuterPlotBounds());
+}
+
+void GlowSpillOverlay::throttledRepaint()
+{
+    if (! isVisible() || getWidth() <= 0 || getHeight() <= 0 || visualizer == nullptr)
+        return;
+    const double t = now();
+    if (t - lastRepaint < kMinimumRepaintIntervalMs)
+        return;
+    repaintRequested = true;
+    lastRepaint = t;
+
+    const auto plot = plotRectInOverlay().getSmallestIntegerContainer().getIntersection(getLocalBounds());
+    if (plot.isEmpty())
+    {
+        repaint();
+        return;
+    }
+    const int w = getWidth(), h = getHeight();
+    repaint(0, 0, w, plot.getY());
+    repaint(0, plot.getBottom(), w, h - plot.getBottom());
+    repaint(0, plot.getY(), plot.getX(), plot.getHeight());
+    repaint(plot.getRight(), plot.getY(), w - plot.getRight(), plot.getHeight());
+}
+
+void GlowSpillOverlay::renderImage()
+{
+    const auto& s = visualizer->getStyle();
+    image.clear(image.getBounds());
+    const float k = juce::jmax(s.glowIntensity, 0.01f);
+    const auto plotOrigin = getLocalPoint(visualizer, juce::Point<float>());
+    {
+        juce::Graphics ig(image);
+        ig.addTransform(juce::AffineTransform::translation(plotOrigin.x - imageBounds.getX(), plotOrigin.y - imageBounds.getY())
+                            .scaled(0.25f));
+        ig.setColour(s.primaryColour);
+        ig.strokePath(visualizer->getPrimaryPath(),
+                      juce::PathStrokeType(juce::jmax(4.0f, (0.8f * k + 0.8f) * s.primaryWidth),
+                                           juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+    const int r = spill::blurRadius(s.primaryWidth, s.spillBlurScale);
+    blur.ensureRadius(r);
+    blur.run(image);
+    spill::applyGain(image, spill::gainMultiplier(s.primaryWidth, s.glowIntensity, r));
+    spill::applyEdgeFade(image, spill::edgeFadeDepth(s.spillEdgeFade, image.getWidth(), image.getHeight()));
+    ++renders;
+    dirty = false;
+    repaintRequested = false;
+}
+
+void GlowSpillOverlay::paint(juce::Graphics& g)
+{
+    if (visualizer == nullptr || ! visualizer->isVisible())
+        return;
+    const auto& s = visualizer->getStyle();
+    const float spillAlpha = juce::jlimit(0.0f, 1.0f, s.glowIntensity) * s.spillOpacity;
+    if (! s.glowEnabled || spillAlpha <= 0.0f || visualizer->getPrimaryPath().isEmpty())
+        return;
+
+    const auto plot = plotRectInOverlay();
+    const float radius = juce::jmax(0.0f, s.cornerRadius);
+    const auto plotInside = plot.reduced(juce::jmin(radius, plot.getWidth() / 2.0f), juce::jmin(radius, plot.getHeight() / 2.0f));
+    if (plotInside.contains(g.getClipBounds().toFloat()))
+        return;
+
+    const int iw = juce::jmax(1, (int) std::ceil((float) getWidth() / 4.0f));
+    const int ih = juce::jmax(1, (int) std::ceil((float) getHeight() / 4.0f));
+    const juce::Rectangle<float> bounds(0.0f, 0.0f, 4.0f * (float) iw, 4.0f * (float) ih);
+    if (! image.isValid() || image.getWidth() != iw || image.getHeight() != ih || imageBounds != bounds)
+    {
+        image = juce::Image(juce::Image::ARGB, iw, ih, true);
+        imageBounds = bounds;
+        ++imageRebuilds;
+        dirty = true;
+        if (! image.isValid())
+            return;
+    }
+    if (dirty || repaintRequested)
+        renderImage();
+
+    juce::Graphics::ScopedSaveState state(g);
+    clipPath.clear();
+    clipPath.addRectangle(getLocalBounds().toFloat());
+    clipPath.addRoundedRectangle(plot, radius);
+    clipPath.setUsingNonZeroWinding(false);
+    g.reduceClipRegion(clipPath);
+    if (g.isClipEmpty())
+        return;
+    g.setOpacity(spillAlpha);
+    g.setImageResamplingQuality(juce::Graphics::mediumResamplingQuality);
+    g.drawImage(image, imageBounds, juce::RectanglePlacement::stretchToFit, false);
+}
+
+void GlowSpillOverlay::resized()
+{
+    dirty = true;
+}
+
+void GlowSpillOverlay::moved()
+{
+    dirty = true;
+}
+
+void GlowSpillOverlay::componentMovedOrResized(juce::Component&, bool, bool)
+{
+    updateOverlayBounds();
+}
+
+void GlowSpillOverlay::componentVisibilityChanged(juce::Component&)
+{
+    repaint();
+}
+
+void GlowSpillOverlay::componentBeingDeleted(juce::Component& c)
+{
+    if (&c != visualizer)
+        return;
+    c.removeComponentListener(this);
+    visualizer = nullptr;
+}
+} // namespace ui_core

@@ -1,0 +1,21 @@
+// Pixel operations of the glow spill: the brightening gain that makes up for the blur's spreading, and the edge
+// fade that lets the quarter-resolution image fall to nothing at its border.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace ui_core::spill
+{
+// The byte multiplier (in 1/256) for a trace width, glow intensity and blur radius; 0 means no gain.
+int gainMultiplier(float primaryWidth, float intensity, int blurRadius) noexcept;
+
+// Every byte b becomes min(255, (b * m) >> 8), saturating to 255 when b * m exceeds 65535.
+void applyGain(juce::Image& image, int multiplier);
+
+// Rows and columns within n of the border are scaled by smoothstep factors; n from the fade width in logical px.
+int edgeFadeDepth(float edgeFadePx, int imageWidth, int imageHeight) noexcept;
+void applyEdgeFade(juce::Image& image, int depth);
+
+// The blur radius of the spill for a trace width and the style's blur scale.
+int blurRadius(float primaryWidth, float blurScale) noexcept;
+} // namespace ui_core::spill

@@ -1,0 +1,68 @@
+// The common part of the compact read-outs: hover and press fills, the pop-up panel's show and hide rules, the
+// parameter listener and the deferred repaint. Subclasses draw their columns of label and value.
+#pragma once
+
+#include "visualisation/DisplayStyles.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace ui_core
+{
+class ValueDisplay : public juce::Component,
+                     public juce::SettableTooltipClient,
+                     public juce::AudioProcessorValueTreeState::Listener,
+                     public juce::Timer,
+                     public juce::AsyncUpdater
+{
+public:
+    static constexpr int kHoverPollMs = 100;
+    static constexpr float kDisabledOpacity = 0.4f;
+
+    ValueDisplay(juce::AudioProcessorValueTreeState& state, juce::StringArray parameterIds);
+    ~ValueDisplay() override;
+
+    std::function<void()> onShowControls;
+    std::function<void()> onHideControls;
+    std::function<bool()> isMouseOverControls;
+    std::function<bool()> isControlsInteracting;
+
+    // Where the mouse is relative to the display; replaceable for tests.
+    std::function<juce::Point<int>()> mousePosition;
+
+    void updateControlsVisibility();
+    bool areControlsVisible() const noexcept { return controlsVisible; }
+    bool isHovered() const noexcept { return hovered; }
+    bool isPressed() const noexcept { return pressed; }
+
+    void mouseEnter(const juce::MouseEvent&) override;
+    void mouseExit(const juce::MouseEvent&) override;
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+    void timerCallback() override;
+    void handleAsyncUpdate() override;
+    void paint(juce::Graphics& g) override;
+
+protected:
+    struct Column
+    {
+        juce::String label, value;
+    };
+
+    void applyStyle(const ValueDisplayStyle& newStyle);
+    virtual int numColumns() const = 0;
+    virtual Column column(int index) const = 0;
+
+    juce::AudioProcessorValueTreeState& state;
+
+private:
+    const juce::StringArray ids;
+    ValueDisplayStyle style;
+    bool controlsVisible = false, hovered = false, pressed = false;
+};
+
+// "-12.3 dB": one decimal; anything that rounds to zero (a negative zero included) shows "0.0 dB".
+juce::String formatDecibels(float db);
+} // namespace ui_core
