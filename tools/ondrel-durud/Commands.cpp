@@ -1,0 +1,167 @@
+#include "Commands.h"
+
+#include "AudioInput.h"
+#include "CurveFiles.h"
+#include "CurvePicture.h"
+#include "DemoDevice.h"
+#include "Inspection.h"
+#include "LatencyEstimator.h"
+#include "Measurement.h"
+
+#include "OndrelVersion.h"
+#include "processor/StereoHistoryBuffer.h"
+
+#include <ostream>
+
+namespace ondrel_cli
+{
+namespace
+{
+int fail(CommandContext& context, const juce::String& message, int status = kExitFailure)
+{
+    context.err << "ondrel-durud: error: " << message << std::endl;
+    return status;
+}
+
+juce::String latencyText(double samples) { return juce::String(samples, 2); }
+
+juce::String describeSettings(const EstimationSettings& s)
+{
+    return s.algorithmName + ", " + juce::String(s.captureLength) + " samples, latency X " + latencyText(s.latencyX)
+           + ", latency Y " + latencyText(s.latencyY) + ", smoothing " + juce::String(s.smoothing);
+}
+
+void stagePicture(StagedFiles& files, const juce::File& target, const std::vector<double>& curve)
+{
+    if (target != juce::File())
+        files.add(target, CurvePicture::pngBytes(CurvePicture::render(curve)));
+}
+} // namespace
+
+int runMeasure(const MeasureOptions& options, CommandContext& context)
+{
+    const auto recording = options.yFile == juce::File()
+                               ? AudioInput::loadStereo(options.xFile, StereoHistoryBuffer::kCapacity)
+                               : AudioInput::loadPair(options.xFile, options.yFile, StereoHistoryBuffer::kCapacity);
+    if (! recording.success)
+        return fail(context, recording.error);
+
+    auto settings = options.settings;
+    if (recording.totalLength < settings.captureLength)
+        return fail(context, "too few samples: the recording has " + juce::String(recording.totalLength)
+                                 + " per signal, the " + juce::String(settings.captureLength / 1024)
+                                 + "k capture needs " + juce::String(settings.captureLength)
+                                 + " (choose a shorter --capture)");
+
+    const auto snapshot = Measurement::historySnapshot(recording.x, recording.y);
+    if (options.autoLatency)
+    {
+        const auto estimate = LatencyEstimator::estimate(snapshot, settings.captureLength);
+        if (! estimate.success)
+            return fail(context, estimate.error);
+        settings.latencyX = estimate.latency;
+        context.out << "Estimated latency of Y against X: " << latencyText(estimate.latency).toStdString()
+                    << " samples (correlation " << juce::String(estimate.correlation, 4).toStdString()
+                    << "), used as latency X" << std::endl;
+    }
+
+    ProgressLine progress(context.err, context.progressEnabled);
+    const auto result = Measurement::measure(snapshot, settings, progress);
+    if (! result.success)
+        return fail(context, result.error);
+
+    StagedFiles files;
+    auto preset = CurveFiles::presetBytes(result.curve, options.artist);
+    if (preset.isEmpty())
+        return fail(context, "the estimated curve could not be stored");
+    files.add(options.output, std::move(preset));
+    if (options.csv != juce::File())
+    {
+        const auto text = CurveFiles::csvText(result.curve);
+        files.add(options.csv, juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    }
+    stagePicture(files, options.png, result.curve);
+    if (const auto error = files.commit(); error.isNotEmpty())
+        return fail(context, error);
+
+    context.out << "Measured " << describeSettings(settings).toStdString() << std::endl;
+    for (const auto& file : { options.output, options.csv, options.png })
+        if (file != juce::File())
+            context.out << "Wrote " << file.getFullPathName().toStdString() << std::endl;
+    return kExitOk;
+}
+
+int runInspect(const InspectOptions& options, CommandContext& context)
+{
+    const auto report = Inspection::inspect(options.input);
+    if (! report.success)
+        return fail(context, report.error);
+
+    if (options.png != juce::File())
+    {
+        StagedFiles files;
+        stagePicture(files, options.png, report.table);
+        if (const auto error = files.commit(); error.isNotEmpty())
+            return fail(context, error);
+    }
+    context.out << Inspection::describe(report, options.input).toStdString();
+    if (options.png != juce::File())
+        context.out << "Wrote " << options.png.getFullPathName().toStdString() << std::endl;
+    return kExitOk;
+}
+
+int runDemo(const DemoOptions& options, CommandContext& context)
+{
+    std::vector<float> x, y;
+    DemoDevice::record(x, y);
+    ProgressLine progress(context.err, context.progressEnabled);
+    const auto result = Measurement::measure(Measurement::historySnapshot(x, y), options.settings, progress);
+    if (! result.success)
+        return fail(context, result.error);
+
+    const auto preset = context.workingDirectory.getChildFile("demo.tfunc");
+    const auto picture = context.workingDirectory.getChildFile("demo.png");
+    StagedFiles files;
+    files.add(preset, CurveFiles::presetBytes(result.curve, {}));
+    stagePicture(files, picture, result.curve);
+    if (const auto error = files.commit(); error.isNotEmpty())
+        return fail(context, error);
+
+    const auto error = DemoDevice::compare(result.curve);
+    const double worstInput = error.worstIndex * 2.0 / static_cast<double>(result.curve.size() - 1) - 1.0;
+    context.out << "Demo: a full-scale 100 Hz sine through a soft clipper, y = tanh(2x), measured with "
+                << describeSettings(options.settings).toStdString() << "\n"
+                << "Wrote " << preset.getFullPathName().toStdString() << "\n"
+                << "Wrote " << picture.getFullPathName().toStdString() << "\n"
+                << "Distance from the true curve tanh(2x)/tanh(2): max " << juce::String(error.maximum, 5).toStdString()
+                << " (at input " << juce::String(worstInput, 4).toStdString() << "), RMS "
+                << juce::String(error.rms, 5).toStdString() << std::endl;
+    return kExitOk;
+}
+
+int runCommandLine(const std::vector<std::string>& args, CommandContext& context)
+{
+    const auto parsed = parseCommandLine(args, context.workingDirectory);
+    if (parsed.showVersion)
+    {
+        context.out << "ondrel-durud " << ondrel::kProductVersion << std::endl;
+        return kExitOk;
+    }
+    if (parsed.showHelp)
+    {
+        context.out << helpText(parsed.command).toStdString();
+        return kExitOk;
+    }
+    if (parsed.error.isNotEmpty())
+        return fail(context, parsed.error, kExitUsage);
+
+    switch (parsed.command)
+    {
+        case Command::Measure: return runMeasure(parsed.measure, context);
+        case Command::Inspect: return runInspect(parsed.inspect, context);
+        case Command::Demo: return runDemo(parsed.demo, context);
+        case Command::None: break;
+    }
+    return fail(context, "no command given", kExitUsage);
+}
+} // namespace ondrel_cli

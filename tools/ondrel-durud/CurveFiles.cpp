@@ -1,0 +1,72 @@
+#include "CurveFiles.h"
+
+#include "presets/PresetSerializationService.h"
+
+#include <cstdio>
+
+namespace ondrel_cli
+{
+juce::MemoryBlock CurveFiles::presetBytes(const std::vector<double>& curve, const juce::String& artist)
+{
+    auto result = Service::PresetSerializationService::serializeV5(curve, artist);
+    return result.success ? result.bytes : juce::MemoryBlock();
+}
+
+juce::String CurveFiles::csvText(const std::vector<double>& curve)
+{
+    const int last = static_cast<int>(curve.size()) - 1;
+    juce::MemoryOutputStream out;
+    out << "input,output\n";
+    char line[64];
+    for (int i = 0; i <= last; ++i)
+    {
+        const double input = last > 0 ? i * 2.0 / last - 1.0 : 0.0;
+        // %.9g gives every float back exactly.
+        std::snprintf(line, sizeof(line), "%.9g,%.9g\n", input, static_cast<double>(static_cast<float>(curve[static_cast<size_t>(i)])));
+        out << line;
+    }
+    return out.toString();
+}
+
+void StagedFiles::add(const juce::File& target, juce::MemoryBlock bytes)
+{
+    entries.push_back({ target, std::move(bytes), {} });
+}
+
+juce::String StagedFiles::commit()
+{
+    auto removeTemporaries = [this] {
+        for (auto& entry : entries)
+            if (entry.temporary != juce::File())
+                entry.temporary.deleteFile();
+    };
+
+    for (auto& entry : entries)
+    {
+        entry.temporary = entry.target.getParentDirectory().getNonexistentChildFile("." + entry.target.getFileName() + ".part", "");
+        bool written = false;
+        {
+            juce::FileOutputStream stream(entry.temporary);
+            if (stream.openedOk())
+                written = stream.write(entry.bytes.getData(), entry.bytes.getSize()) && (stream.flush(), stream.getStatus().wasOk());
+        }
+        if (! written || entry.temporary.getSize() != static_cast<juce::int64>(entry.bytes.getSize()))
+        {
+            removeTemporaries();
+            return "cannot write " + entry.target.getFullPathName();
+        }
+    }
+
+    for (auto& entry : entries)
+    {
+        // rename() replaces the target in one step: a reader sees the old file or the new one.
+        if (std::rename(entry.temporary.getFullPathName().toRawUTF8(), entry.target.getFullPathName().toRawUTF8()) != 0)
+        {
+            removeTemporaries();
+            return "cannot replace " + entry.target.getFullPathName();
+        }
+        entry.temporary = juce::File();
+    }
+    return {};
+}
+} // namespace ondrel_cli

@@ -1,0 +1,109 @@
+#include "Inspection.h"
+
+#include "presets/PresetSerializationService.h"
+#include "presets/ValueTreeReader.h"
+#include "presets/ZlibPayload.h"
+
+#include <cmath>
+
+namespace ondrel_cli
+{
+namespace
+{
+PresetReport failed(const juce::String& message)
+{
+    PresetReport report;
+    report.error = message;
+    return report;
+}
+
+// The number of values in the base layer, read the way the preset reader reads it.
+int storedPointCount(const juce::ValueTree& tree)
+{
+    const auto layer = tree.getChildWithName("transferFunction").getChildWithName("baseLayer");
+    const bool isFloat = layer.hasProperty("dataF32");
+    const auto* block = layer.getProperty(isFloat ? "dataF32" : "data").getBinaryData();
+    if (block == nullptr)
+        return 0;
+    size_t bytes = block->getSize();
+    if (layer.getProperty("compression", "none").toString() == "zlib")
+        bytes = Service::ZlibPayload::inflate(block->getData(), block->getSize(),
+                                              Service::PresetSerializationService::kMaxPayloadBytes)
+                    .bytes.getSize();
+    return static_cast<int>(bytes / (isFloat ? 4 : 8));
+}
+} // namespace
+
+PresetReport Inspection::inspect(const juce::File& file)
+{
+    const auto name = file.getFullPathName();
+    if (! file.existsAsFile())
+        return failed(file.isDirectory() ? "is a folder, not a preset file: " + name : "no such file: " + name);
+    if (file.getSize() > kMaxFileBytes)
+        return failed("too large to be a tfunc preset: " + name);
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData(bytes))
+        return failed("cannot read " + name);
+    if (bytes.isEmpty())
+        return failed("empty file, not a tfunc preset: " + name);
+
+    const auto tree = Service::readValueTreeSafely(bytes.getData(), bytes.getSize());
+    if (! tree.isValid())
+        return failed("not a tfunc preset (no value tree inside): " + name);
+
+    const auto read = Service::PresetSerializationService::deserializeV3FromTree(tree);
+    if (! read.success)
+        return failed("not a usable tfunc preset (" + read.errorMessage + "): " + name);
+
+    PresetReport report;
+    report.formatVersion = static_cast<int>(tree.getProperty("formatVersion"));
+    report.artist = tree.getChildWithName("metadata").getProperty("artist").toString();
+    report.storedPoints = storedPointCount(tree);
+    report.table = read.table;
+    report.minimum = report.maximum = report.table.front();
+    bool rises = false, falls = false;
+    for (size_t i = 0; i < report.table.size(); ++i)
+    {
+        const double v = report.table[i];
+        report.minimum = std::fmin(report.minimum, v);
+        report.maximum = std::fmax(report.maximum, v);
+        if (i == 0)
+            continue;
+        const double step = v - report.table[i - 1];
+        const bool wasRising = rises, wasFalling = falls;
+        rises = rises || step > 0.0;
+        falls = falls || step < 0.0 || std::isnan(step);
+        if (rises && falls && ! (wasRising && wasFalling) && report.firstReversal < 0)
+            report.firstReversal = static_cast<int>(i);
+    }
+    report.direction = rises && falls ? 0 : (falls ? -1 : 1);
+    report.success = true;
+    return report;
+}
+
+juce::String Inspection::describe(const PresetReport& report, const juce::File& file)
+{
+    juce::String text;
+    text << "File:            " << file.getFullPathName() << "\n"
+         << "Format version:  " << report.formatVersion << "\n"
+         << "Artist:          " << (report.artist.isEmpty() ? juce::String("(none)") : report.artist) << "\n"
+         << "Table size:      " << report.storedPoints << " points";
+    if (report.storedPoints != static_cast<int>(report.table.size()))
+        text << " (read as " << static_cast<int>(report.table.size()) << ")";
+    text << "\n"
+         << "Minimum:         " << juce::String(report.minimum, 6) << "\n"
+         << "Maximum:         " << juce::String(report.maximum, 6) << "\n"
+         << "Monotonic:       ";
+    if (report.direction > 0)
+        text << "yes (rising)";
+    else if (report.direction < 0)
+        text << "yes (falling)";
+    else
+    {
+        const double input = report.firstReversal * 2.0 / static_cast<double>(report.table.size() - 1) - 1.0;
+        text << "no (first reversal at input " << juce::String(input, 4) << ")";
+    }
+    return text << "\n";
+}
+} // namespace ondrel_cli

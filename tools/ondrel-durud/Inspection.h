@@ -1,0 +1,33 @@
+// Reads a tfunc preset file with the plug-in's own readers and describes it.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace ondrel_cli
+{
+struct PresetReport
+{
+    bool success = false;
+    juce::String error;
+    int formatVersion = 0;
+    juce::String artist;
+    int storedPoints = 0;      // values in the file's base layer, before resampling to 16384
+    std::vector<double> table; // the curve as the readers deliver it (16384 values)
+    double minimum = 0.0;
+    double maximum = 0.0;
+    int direction = 0;         // +1 never falls, -1 never rises, 0 neither; a constant curve counts as +1
+    int firstReversal = -1;    // index of the first point that breaks the first direction, when direction is 0
+};
+
+class Inspection
+{
+public:
+    // Preset files are tens of kilobytes; anything this large is not one and is not read.
+    static constexpr juce::int64 kMaxFileBytes = 16 * 1024 * 1024;
+
+    static PresetReport inspect(const juce::File& file);
+    static juce::String describe(const PresetReport& report, const juce::File& file);
+};
+} // namespace ondrel_cli

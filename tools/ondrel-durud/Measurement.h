@@ -1,0 +1,57 @@
+// The plug-in's freeze, run on recorded samples: the history snapshot the plug-in would hold, the capture window and
+// alignment, and the estimation on a worker thread, with an optional progress line while it runs.
+#pragma once
+
+#include "Options.h"
+
+#include <functional>
+#include <iosfwd>
+#include <vector>
+
+namespace ondrel_cli
+{
+struct HistorySnapshot
+{
+    std::vector<double> x;
+    std::vector<double> y;
+};
+
+struct MeasurementResult
+{
+    bool success = false;
+    juce::String error;
+    std::vector<double> curve; // the 16384 points the plug-in would store
+    EstimationSettings settingsUsed;
+};
+
+// Prints a one-line progress indicator while a job runs longer than half a second, when enabled (on a terminal).
+class ProgressLine
+{
+public:
+    static constexpr double kQuietSeconds = 0.5;
+
+    ProgressLine(std::ostream& stream, bool enabled);
+
+    // Runs job on its own thread and returns once it has finished.
+    void run(const juce::String& label, const std::function<void()>& job);
+
+    // True when the stream is a terminal: progress is only worth drawing there.
+    static bool standardErrorIsTerminal();
+
+private:
+    std::ostream& stream;
+    bool enabled;
+};
+
+class Measurement
+{
+public:
+    // The snapshot the plug-in takes of its history after recording these pairs in order: the newest 131072,
+    // oldest first, zero-padded at the front when fewer were recorded.
+    static HistorySnapshot historySnapshot(const std::vector<float>& x, const std::vector<float>& y);
+
+    // The plug-in's refit of the snapshot with these settings.
+    static MeasurementResult measure(const HistorySnapshot& snapshot, const EstimationSettings& settings,
+                                     ProgressLine& progress);
+};
+} // namespace ondrel_cli

@@ -1,0 +1,75 @@
+// Command-line parsing and validation for ondrel-durud: turns the argument list into one command's settings or a
+// one-line usage error, and holds the help texts.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ondrel_cli
+{
+enum class Command
+{
+    None,
+    Measure,
+    Inspect,
+    Demo
+};
+
+// The estimation parameters, held the way the plug-in's parameters hold them.
+struct EstimationSettings
+{
+    std::uint8_t strategyCode = 0; // TransferFunctionCaptureService::kStrategyMean
+    juce::String algorithmName = "Mean";
+    int captureLength = 65536;
+    double latencyX = 0.0; // float-precision values widened to double, as the plug-in reads its latency parameters
+    double latencyY = 0.0;
+    int smoothing = 50;
+};
+
+struct MeasureOptions
+{
+    EstimationSettings settings;
+    bool autoLatency = false;
+    juce::String artist;
+    juce::File xFile;      // with two inputs: X (dry); with one stereo input: that file
+    juce::File yFile;      // with two inputs: Y (wet); with one input: an invalid File
+    juce::File output;     // the .tfunc file
+    juce::File csv;        // optional
+    juce::File png;        // optional
+};
+
+struct InspectOptions
+{
+    juce::File input;
+    juce::File png; // optional
+};
+
+struct DemoOptions
+{
+    EstimationSettings settings;
+};
+
+struct ParsedCommandLine
+{
+    Command command = Command::None;
+    bool showHelp = false;
+    bool showVersion = false;
+    juce::String error; // a usage error when not empty
+    MeasureOptions measure;
+    InspectOptions inspect;
+    DemoOptions demo;
+};
+
+// args excludes the program name; relative paths are resolved against workingDirectory.
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const juce::File& workingDirectory);
+
+juce::String helpText(Command command);
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1; // bad input data, failed estimation or failed write
+inline constexpr int kExitUsage = 2;   // bad command line
+} // namespace ondrel_cli
