@@ -34,6 +34,12 @@ double predict(double last, double previous, int known)
     return known >= 2 ? last + (last - previous) : last;
 }
 
+double selectNumbers(double* values, std::size_t count, std::size_t rank)
+{
+    std::nth_element(values, values + rank, values + count);
+    return values[rank];
+}
+
 double selectFull(double* values, std::size_t count, std::size_t rank)
 {
     std::nth_element(values, values + rank, values + count, lessNanLast);
@@ -116,10 +122,11 @@ double QuartileTracker::interquartileRange(double* values, std::size_t length, s
 
     double lowerQuartile = 0.0;
     double upperQuartile = 0.0;
+    // Candidates lie inside a window, so they are numbers: the plain order will do.
     if (lowerHit)
-        lowerQuartile = selectFull(lowerKept, lowerCount, lowerRank - belowLower);
+        lowerQuartile = selectNumbers(lowerKept, lowerCount, lowerRank - belowLower);
     if (upperHit)
-        upperQuartile = selectFull(upperKept, upperCount, upperRank - belowUpper);
+        upperQuartile = selectNumbers(upperKept, upperCount, upperRank - belowUpper);
     // The values themselves are untouched until here, so a miss selects on them directly.
     if (!lowerHit)
         lowerQuartile = selectFull(values, length, lowerRank);

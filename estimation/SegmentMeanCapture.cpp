@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Segment-mean capture. Each monotonic run of X is resampled onto the grid by linear interpolation of Y
 // over X; each bin averages the rising runs and the falling runs separately and then the two means with
 // equal weight; the spread is the interquartile range of all runs' values at the bin.
@@ -162,9 +166,22 @@ private:
         }
         else
         {
-            // Independent divisions in one batch, so that they overlap.
+            // Independent divisions in one batch, so that they overlap; two at a time where the vector
+            // unit allows (each lane computes exactly the scalar expression).
             const double* g = binCentres() + from;
-            for (int i = 0; i < n; ++i)
+            int i = 0;
+#if defined(__SSE2__)
+            const __m128d x0s = _mm_set1_pd(x0);
+            const __m128d y0s = _mm_set1_pd(y0);
+            const __m128d ds = _mm_set1_pd(d);
+            const __m128d rises = _mm_set1_pd(rise);
+            for (; i + 2 <= n; i += 2)
+            {
+                const __m128d fraction = _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(g + i), x0s), ds);
+                _mm_storeu_pd(values + i, _mm_add_pd(y0s, _mm_mul_pd(fraction, rises)));
+            }
+#endif
+            for (; i < n; ++i)
                 values[i] = y0 + (g[i] - x0) / d * rise;
         }
 
@@ -185,9 +202,14 @@ private:
             }
             return;
         }
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 2 <= n; i += 2)
+            _mm_storeu_pd(sum + i, _mm_add_pd(_mm_loadu_pd(sum + i), _mm_loadu_pd(values + i)));
+#endif
+        for (; i < n; ++i)
             sum[i] += values[i];
-        for (int i = 0; i < n; ++i)
+        for (i = 0; i < n; ++i)
             count[i] += 1;
     }
 

@@ -56,8 +56,10 @@ ScanCounts scanSse2(const double* values, std::size_t length, const ScanWindows&
         const __m128d inUpper = _mm_andnot_pd(underUpper, _mm_cmple_pd(v, upTo));
         if (_mm_movemask_pd(_mm_or_pd(inLower, inUpper)) != 0)
         {
-            keep(values[i], w, lowerKept, upperKept, counts);
-            keep(values[i + 1], w, lowerKept, upperKept, counts);
+            for (int lanes = _mm_movemask_pd(inLower); lanes != 0; lanes &= lanes - 1)
+                lowerKept[counts.lowerKept++] = values[i + static_cast<std::size_t>(__builtin_ctz(lanes))];
+            for (int lanes = _mm_movemask_pd(inUpper); lanes != 0; lanes &= lanes - 1)
+                upperKept[counts.upperKept++] = values[i + static_cast<std::size_t>(__builtin_ctz(lanes))];
         }
     }
     std::int64_t lanes[2];
@@ -91,8 +93,10 @@ __attribute__((target("avx2"))) ScanCounts scanAvx2(const double* values, std::s
         const __m256d inUpper = _mm256_andnot_pd(underUpper, _mm256_cmp_pd(v, upTo, _CMP_LE_OQ));
         if (_mm256_movemask_pd(_mm256_or_pd(inLower, inUpper)) != 0)
         {
-            for (int k = 0; k < 4; ++k)
-                keep(values[i + static_cast<std::size_t>(k)], w, lowerKept, upperKept, counts);
+            for (int lanes = _mm256_movemask_pd(inLower); lanes != 0; lanes &= lanes - 1)
+                lowerKept[counts.lowerKept++] = values[i + static_cast<std::size_t>(__builtin_ctz(lanes))];
+            for (int lanes = _mm256_movemask_pd(inUpper); lanes != 0; lanes &= lanes - 1)
+                upperKept[counts.upperKept++] = values[i + static_cast<std::size_t>(__builtin_ctz(lanes))];
         }
     }
     std::int64_t lanes[4];
