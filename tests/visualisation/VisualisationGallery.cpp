@@ -1,1 +1,190 @@
-int main() { return 0; }
+// Renders the plot (live X-Y with glow, a frozen curve, time mode), the displays and the panels to PNG files under
+// /tmp/vis-renders for a person to look at. Not a test: run it after changing how something draws.
+#include "VisTestSupport.h"
+
+#include "design/DesignTokens.h"
+#include "visualisation/ControlPanels.h"
+#include "visualisation/GlowSpillOverlay.h"
+#include "visualisation/ScaleDisplay.h"
+#include "visualisation/SmoothingDisplay.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <iostream>
+#include <random>
+
+namespace
+{
+struct Editorish
+{
+    juce::Component editor;
+    ui_core::WaveformVisualizer plot;
+    ui_core::GlowSpillOverlay spill;
+
+    Editorish()
+    {
+        editor.setBounds(0, 0, 732, 540);
+        editor.addAndMakeVisible(plot);
+        editor.addAndMakeVisible(spill);
+        plot.setBounds(16, 16, 700, 482);
+        plot.setStyle(ui_core::WaveformVisualizerRoles::Editor(true, 0.716f));
+        spill.setVisualizer(&plot);
+    }
+
+    void save(const juce::String& name, float scale = 1.0f)
+    {
+        juce::Image image(juce::Image::ARGB, juce::roundToInt(732 * scale), juce::roundToInt(540 * scale), true);
+        juce::Graphics g(image);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        g.fillAll(DesignTokens::Semantic::color()[1]);
+        editor.paintEntireComponent(g, true);
+        vis_test::savePng(image, name);
+        std::cout << "/tmp/vis-renders/" << name << ".png\n";
+    }
+};
+
+struct Params : juce::AudioProcessor
+{
+    Params() : state(*this, nullptr, "P", layout()) {}
+    static juce::AudioProcessorValueTreeState::ParameterLayout layout()
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout l;
+        l.add(std::make_unique<juce::AudioParameterFloat>(juce::ParameterID { "scaleX", 1 }, "Scale X",
+                                                          juce::NormalisableRange<float>(-36, 36), -12.345f));
+        l.add(std::make_unique<juce::AudioParameterFloat>(juce::ParameterID { "scaleY", 1 }, "Scale Y",
+                                                          juce::NormalisableRange<float>(-36, 36), 0.0f));
+        l.add(std::make_unique<juce::AudioParameterInt>(juce::ParameterID { "smoothing", 1 }, "Smoothing", 0, 100, 9));
+        return l;
+    }
+    const juce::String getName() const override { return "p"; }
+    void prepareToPlay(double, int) override {}
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock&) override {}
+    void setStateInformation(const void*, int) override {}
+    juce::AudioProcessorValueTreeState state;
+};
+
+void renderPlots()
+{
+    Editorish scene;
+    std::mt19937 rng(3);
+    std::normal_distribution<double> noise(0.0, 0.006);
+    std::vector<juce::Point<double>> live;
+    for (int i = 0; i < 2048; ++i)
+    {
+        const double x = 0.95 * std::sin(2.0 * juce::MathConstants<double>::pi * i / 441.0);
+        live.push_back({ x, juce::jlimit(-1.0, 1.0, std::tanh(2.5 * x) / std::tanh(2.5) + noise(rng)) });
+    }
+    scene.plot.setPoints(live);
+    scene.save("plot-live-xy-glow");
+    scene.save("plot-live-xy-glow-x2", 2.0f);
+
+    std::vector<juce::Point<double>> curve;
+    for (int i = 0; i < 16384; ++i)
+    {
+        const double x = -1.0 + 2.0 * i / 16383.0;
+        curve.push_back({ x, std::tanh(2.5 * x) / std::tanh(2.5) });
+    }
+    scene.plot.setPoints(curve);
+    scene.plot.setGridStrength(3.0f);
+    scene.save("plot-frozen-curve");
+
+    std::vector<float> tx(2048), ty(2048);
+    for (int i = 0; i < 2048; ++i)
+    {
+        tx[(size_t) i] = (float) (0.8 * std::sin(2.0 * juce::MathConstants<double>::pi * i / 512.0));
+        ty[(size_t) i] = (float) std::tanh(2.5 * tx[(size_t) i]) / (float) std::tanh(2.0);
+    }
+    scene.plot.setGridStrength(1.0f);
+    scene.plot.setTimeSeries(tx, ty);
+    scene.save("plot-time-mode");
+
+    scene.plot.setStyle(ui_core::WaveformVisualizerRoles::Editor(false, 0.716f));
+    scene.plot.setDisplayMode(ui_core::DisplayMode::Scatter);
+    scene.plot.setPoints(live);
+    scene.save("plot-scatter-no-glow");
+}
+
+void renderControls()
+{
+    Params params;
+    constexpr float kScale = 2.0f;
+    juce::Image image(juce::Image::ARGB, (int) (460 * kScale), (int) (230 * kScale), true);
+    juce::Graphics g(image);
+    g.addTransform(juce::AffineTransform::scale(kScale));
+    g.fillAll(DesignTokens::Semantic::color()[1]);
+
+    auto place = [&g](juce::Component& c, int x, int y)
+    {
+        juce::Graphics::ScopedSaveState s(g);
+        g.setOrigin(x, y);
+        g.reduceClipRegion(c.getLocalBounds().expanded(12)); // room for the panels' shadows
+        c.paintEntireComponent(g, true);
+    };
+
+    ui_panels::HorizontalStrip strip;
+    strip.setStyle(ui_core::HorizontalStripRoles::TopPanel());
+    strip.setBounds(0, 0, 440, 56);
+    place(strip, 10, 160);
+
+    ui_core::ScaleDisplay scale(params.state);
+    auto scaleStyle = ui_core::ScaleDisplayRoles::NeutralDark();
+    scaleStyle.valueFont = ui_core::FontCatalog::mono(ui_core::FontWeight::Regular, 15.0f);
+    scale.setStyle(scaleStyle);
+    scale.setBounds(0, 0, 150, 40);
+    scale.setVisible(true);
+    place(scale, 20, 168);
+
+    ui_core::ScaleDisplay hovered(params.state);
+    hovered.setStyle(scaleStyle);
+    hovered.setBounds(0, 0, 150, 40);
+    hovered.mousePosition = [] { return juce::Point<int>(5, 5); };
+    hovered.mouseEnter(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0,
+                                        &hovered, &hovered, {}, {}, {}, 1, false));
+    place(hovered, 180, 168);
+
+    ui_core::SmoothingDisplay smoothing(params.state);
+    smoothing.setBounds(0, 0, 90, 40);
+    smoothing.setEnabled(false);
+    place(smoothing, 340, 168);
+
+    ui_panels::ScaleControlsPanel scalePanel;
+    scalePanel.setBounds(0, 0, 150, 100);
+    for (auto* k : { &scalePanel.getScaleXKnob(), &scalePanel.getScaleYKnob() })
+    {
+        k->setVisible(true);
+        k->setRange(-36.0, 36.0, 0.1);
+    }
+    scalePanel.getScaleXKnob().setValue(-12.345);
+    scalePanel.getScaleYKnob().setValue(0.0);
+    place(scalePanel, 180, 50);
+
+    ui_panels::SmoothingControlsPanel smoothingPanel;
+    smoothingPanel.setBounds(0, 0, 90, 100);
+    smoothingPanel.getSmoothingKnob().setRange(0, 100, 1);
+    smoothingPanel.getSmoothingKnob().setValue(9);
+    place(smoothingPanel, 340, 50);
+
+    vis_test::savePng(image, "displays-and-panels");
+    std::cout << "/tmp/vis-renders/displays-and-panels.png\n";
+}
+} // namespace
+
+int main()
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    renderPlots();
+    renderControls();
+    return 0;
+}
