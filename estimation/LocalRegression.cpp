@@ -1,13 +1,14 @@
 #include "estimation/LocalRegression.h"
 
 #include "estimation/BinGrid.h"
+#include "estimation/CpuFeatures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace Service::estimation
@@ -166,6 +167,113 @@ void regressLanes(const SortedPoints& sorted, const double* slopeFactors, const 
     lower.finish(centres, estimates + firstBin);
     upper.finish(centres + 2, estimates + firstBin + 2);
 }
+
+// The same block with all four bins in one 256-bit register.
+#define ONDREL_AVX2 __attribute__((target("avx2"), always_inline)) inline
+struct LaneQuad
+{
+    __m256d centre, low, high;
+    __m256d sw, swx, swxx, swy, swxy;
+    __m256i count;
+
+    ONDREL_AVX2 void start(const double* centres)
+    {
+        centre = _mm256_loadu_pd(centres);
+        low = _mm256_sub_pd(centre, _mm256_set1_pd(kBandwidth));
+        high = _mm256_add_pd(centre, _mm256_set1_pd(kBandwidth));
+        sw = swx = swxx = swy = swxy = _mm256_setzero_pd();
+        count = _mm256_setzero_si256();
+    }
+
+    ONDREL_AVX2 __m256d weight(__m256d x, __m256d factor, __m256d& a) const
+    {
+        const __m256d u = _mm256_div_pd(_mm256_sub_pd(x, centre), _mm256_set1_pd(kBandwidth));
+        a = _mm256_and_pd(u, _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX)));
+        const __m256d t = _mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(_mm256_mul_pd(a, a), a));
+        return _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(t, t), t), factor);
+    }
+
+    ONDREL_AVX2 void add(__m256d x, __m256d y, __m256d factor)
+    {
+        __m256d a;
+        const __m256d w = weight(x, factor, a);
+        const __m256d use = _mm256_and_pd(
+            _mm256_and_pd(_mm256_cmp_pd(x, low, _CMP_GE_OQ), _mm256_cmp_pd(x, high, _CMP_LE_OQ)),
+            _mm256_and_pd(_mm256_cmp_pd(a, _mm256_set1_pd(1.0), _CMP_LT_OQ),
+                          _mm256_cmp_pd(w, _mm256_set1_pd(kWeightFloor), _CMP_GT_OQ)));
+        const __m256d wm = _mm256_and_pd(w, use);
+        const __m256d wx = _mm256_mul_pd(wm, x);
+        sw = _mm256_add_pd(sw, wm);
+        swx = _mm256_add_pd(swx, wx);
+        swxx = _mm256_add_pd(swxx, _mm256_mul_pd(wx, x));
+        swy = _mm256_add_pd(swy, _mm256_and_pd(_mm256_mul_pd(wm, y), use));
+        swxy = _mm256_add_pd(swxy, _mm256_and_pd(_mm256_mul_pd(wx, y), use));
+        count = _mm256_sub_epi64(count, _mm256_castpd_si256(use));
+    }
+
+    ONDREL_AVX2 void addInside(__m256d x, __m256d y, __m256d factor)
+    {
+        __m256d a;
+        const __m256d w = weight(x, factor, a);
+        const __m256d wx = _mm256_mul_pd(w, x);
+        sw = _mm256_add_pd(sw, w);
+        swx = _mm256_add_pd(swx, wx);
+        swxx = _mm256_add_pd(swxx, _mm256_mul_pd(wx, x));
+        swy = _mm256_add_pd(swy, _mm256_mul_pd(w, y));
+        swxy = _mm256_add_pd(swxy, _mm256_mul_pd(wx, y));
+    }
+
+    ONDREL_AVX2 void countInside(std::size_t samples)
+    {
+        count = _mm256_add_epi64(count, _mm256_set1_epi64x(static_cast<std::int64_t>(samples)));
+    }
+
+    ONDREL_AVX2 void finish(const double* centres, BinEstimate* estimates) const
+    {
+        double sums[5][4];
+        std::int64_t counts[4];
+        _mm256_storeu_pd(sums[0], sw);
+        _mm256_storeu_pd(sums[1], swx);
+        _mm256_storeu_pd(sums[2], swxx);
+        _mm256_storeu_pd(sums[3], swy);
+        _mm256_storeu_pd(sums[4], swxy);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts), count);
+        for (int lane = 0; lane < 4; ++lane)
+            estimates[lane] = estimateFromSums(static_cast<std::int32_t>(counts[lane]), sums[0][lane], sums[1][lane],
+                                               sums[2][lane], sums[3][lane], sums[4][lane], centres[lane]);
+    }
+};
+
+template <bool Weighted>
+__attribute__((target("avx2"))) void regressLanesAvx2(const SortedPoints& sorted, const double* slopeFactors,
+                                                      const BinWindows& windows, std::size_t firstBin,
+                                                      BinEstimate* estimates)
+{
+    const double* centres = windows.centres.data() + firstBin;
+    LaneQuad quad;
+    quad.start(centres);
+    const double* xs = sorted.x.data();
+    const double* ys = sorted.y.data();
+    const std::size_t from = windows.begin[firstBin];
+    const std::size_t to = windows.end[firstBin + kBinsPerBlock - 1];
+    const double insideFrom = centres[kBinsPerBlock - 1] - kInsideFraction * kBandwidth;
+    const double insideTo = centres[0] + kInsideFraction * kBandwidth;
+    const std::size_t insideBegin =
+        static_cast<std::size_t>(std::lower_bound(xs + from, xs + to, insideFrom) - xs);
+    const std::size_t insideEnd = std::max(
+        insideBegin, static_cast<std::size_t>(std::upper_bound(xs + insideBegin, xs + to, insideTo) - xs));
+
+    for (std::size_t p = from; p < insideBegin; ++p)
+        quad.add(_mm256_set1_pd(xs[p]), _mm256_set1_pd(ys[p]), _mm256_set1_pd(Weighted ? slopeFactors[p] : 1.0));
+    for (std::size_t p = insideBegin; p < insideEnd; ++p)
+        quad.addInside(_mm256_set1_pd(xs[p]), _mm256_set1_pd(ys[p]),
+                       _mm256_set1_pd(Weighted ? slopeFactors[p] : 1.0));
+    quad.countInside(insideEnd - insideBegin);
+    for (std::size_t p = insideEnd; p < to; ++p)
+        quad.add(_mm256_set1_pd(xs[p]), _mm256_set1_pd(ys[p]), _mm256_set1_pd(Weighted ? slopeFactors[p] : 1.0));
+    quad.finish(centres, estimates + firstBin);
+}
+#undef ONDREL_AVX2
 #else
 template <bool Weighted>
 void regressLanes(const SortedPoints& sorted, const double* slopeFactors, const BinWindows& windows,
@@ -226,6 +334,16 @@ BinWindows findWindows(const std::vector<double>& sortedX, const double* centres
 void regressBlock(const SortedPoints& sorted, const double* slopeFactors, const BinWindows& windows,
                   std::size_t firstBin, BinEstimate* estimates)
 {
+#if defined(__SSE2__)
+    if (cpuHasAvx2())
+    {
+        if (slopeFactors != nullptr)
+            regressLanesAvx2<true>(sorted, slopeFactors, windows, firstBin, estimates);
+        else
+            regressLanesAvx2<false>(sorted, slopeFactors, windows, firstBin, estimates);
+        return;
+    }
+#endif
     if (slopeFactors != nullptr)
         regressLanes<true>(sorted, slopeFactors, windows, firstBin, estimates);
     else

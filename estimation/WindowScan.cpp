@@ -1,5 +1,7 @@
 #include "estimation/WindowScan.h"
 
+#include "estimation/CpuFeatures.h"
+
 #include <cstdint>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -110,8 +112,7 @@ __attribute__((target("avx2"))) ScanCounts scanAvx2(const double* values, std::s
 
 bool hasAvx2()
 {
-    static const bool kHasAvx2 = __builtin_cpu_supports("avx2");
-    return kHasAvx2;
+    return cpuHasAvx2();
 }
 #endif
 } // namespace

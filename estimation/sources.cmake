@@ -2,6 +2,7 @@ target_sources(ondrel_estimation
     PRIVATE
         ${CMAKE_CURRENT_LIST_DIR}/BinGrid.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CaptureService.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/CpuFeatures.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CurvePostProcessing.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LegacyCapture.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LocalRegression.cpp
@@ -15,6 +16,9 @@ target_sources(ondrel_estimation
 
 # The fast paths must give bit-for-bit the results of the plain formulas: no fused multiply-adds.
 target_compile_options(ondrel_estimation PRIVATE -ffp-contract=off)
+# The 256-bit paths are internal functions chosen at run time; their calling convention on builds without
+# AVX does not matter.
+target_compile_options(ondrel_estimation PRIVATE -Wno-psabi)
 
 find_package(Threads REQUIRED)
 target_link_libraries(ondrel_estimation PUBLIC Threads::Threads)

@@ -3,6 +3,7 @@
 #include "ResultComparison.h"
 
 #include "estimation/CaptureInternals.h"
+#include "estimation/CpuFeatures.h"
 #include "estimation/TransferFunctionCaptureService.h"
 
 #include <gtest/gtest.h>
@@ -133,13 +134,21 @@ TEST_P(FastMatchesReference, BothAlgorithmsAgreeExactly)
     const Capture::CaptureResult referenceOdr = ReferenceCapture::odr(points, xN, yN, 50);
     ASSERT_TRUE(referenceMean.success);
     ASSERT_TRUE(referenceOdr.success);
-    for (unsigned threads : {1u, 2u})
+    // With the widest vector paths the processor has, then with the baseline ones.
+    for (bool baseline : {false, true})
     {
-        ResultComparison::expectSameResult(Service::estimation::captureSegmentMean(points, xN, yN, 50, threads),
-                                           referenceMean, "Mean, threads " + std::to_string(threads));
-        ResultComparison::expectSameResult(Service::estimation::captureOdr(points, xN, yN, 50, threads), referenceOdr,
-                                           "ODR, threads " + std::to_string(threads));
+        Service::estimation::forceBaselineVectorPaths(baseline);
+        for (unsigned threads : {1u, 2u})
+        {
+            const std::string label = std::string(baseline ? "baseline" : "widest") + " vectors, threads " +
+                                      std::to_string(threads);
+            ResultComparison::expectSameResult(Service::estimation::captureSegmentMean(points, xN, yN, 50, threads),
+                                               referenceMean, "Mean, " + label);
+            ResultComparison::expectSameResult(Service::estimation::captureOdr(points, xN, yN, 50, threads),
+                                               referenceOdr, "ODR, " + label);
+        }
     }
+    Service::estimation::forceBaselineVectorPaths(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Captures, FastMatchesReference, ::testing::Range<std::size_t>(0, 9));
