@@ -80,7 +80,8 @@ LatencyEstimate LatencyEstimator::estimate(const HistorySnapshot& snapshot, int 
             sxx += xv * xv;
         }
         const double score = sxx > 0.0 ? std::abs(sxy) / std::sqrt(sxx) : 0.0;
-        if (score > bestScore * (1.0 + 1e-12)) // ties (a periodic signal) keep the shortest lag
+        // A periodic signal peaks once per period with scores equal but for rounding: keep the shortest lag.
+        if (score > bestScore * (1.0 + 1e-6))
         {
             bestScore = score;
             result.wholeSamples = lag;
@@ -98,7 +99,7 @@ LatencyEstimate LatencyEstimator::estimate(const HistorySnapshot& snapshot, int 
                                    juce::jmin(static_cast<double>(kMaxLag), centre + 1.0), 0.1);
     const auto fine = bestOnGrid(snapshot, length, juce::jmax(0.0, coarse.first - 0.1),
                                  juce::jmin(static_cast<double>(kMaxLag), coarse.first + 0.1), kFractionStep);
-    result.latency = static_cast<double>(static_cast<float>(fine.first));
+    result.latency = parameterLatency(fine.first);
     result.correlation = fine.second;
     result.success = true;
     return result;

@@ -125,8 +125,7 @@ juce::String readEstimationSettings(const Collected& options, EstimationSettings
             const auto value = parseNumber(*text);
             if (! value || *value < 0.0 || *value > kMaxLatency)
                 return juce::String("--") + name + " must be a number of samples from 0 to 512, got " + quoted(*text);
-            // The plug-in holds its latencies as float parameters and widens them to double when it aligns.
-            *target = static_cast<double>(static_cast<float>(*value));
+            *target = parameterLatency(*value);
         }
     }
 
@@ -156,6 +155,15 @@ juce::String checkOutputFile(const char* option, const juce::File& file, const c
     return {};
 }
 } // namespace
+
+double parameterLatency(double samples)
+{
+    // The range and step of the "latencyX" and "latencyY" parameters; a value typed or set in plain units goes
+    // through the snap and the normalised round trip before the processor reads it.
+    const juce::NormalisableRange<float> range(0.0f, static_cast<float>(kMaxLatency), 0.01f);
+    const float snapped = range.snapToLegalValue(static_cast<float>(samples));
+    return static_cast<double>(range.convertFrom0to1(range.convertTo0to1(snapped)));
+}
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const juce::File& workingDirectory)
 {

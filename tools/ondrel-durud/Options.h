@@ -24,7 +24,7 @@ struct EstimationSettings
     std::uint8_t strategyCode = 0; // TransferFunctionCaptureService::kStrategyMean
     juce::String algorithmName = "Mean";
     int captureLength = 65536;
-    double latencyX = 0.0; // float-precision values widened to double, as the plug-in reads its latency parameters
+    double latencyX = 0.0; // parameterLatency() values
     double latencyY = 0.0;
     int smoothing = 50;
 };
@@ -64,6 +64,10 @@ struct ParsedCommandLine
 };
 
 // args excludes the program name; relative paths are resolved against workingDirectory.
+// A latency in samples as the plug-in's latency parameter holds it when set to that value: clamped to 0..512,
+// snapped to its 0.01 step in float arithmetic, then widened to double as the alignment reads it.
+double parameterLatency(double samples);
+
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const juce::File& workingDirectory);
 
 juce::String helpText(Command command);
