@@ -25,6 +25,51 @@ int CpuPhosphorRenderer::blurRadiusFor(float traceWidth) noexcept
     return juce::jlimit(2, 31, (int) std::floor(traceWidth * 2.0f * 0.5f + 0.001f));
 }
 
+void CpuPhosphorRenderer::collectLitArea()
+{
+    constexpr int kTile = 16;
+    constexpr int kFootprint = 2; // image pixels the resampler may reach past a lit tile
+    litArea.clear();
+    const juce::Image::BitmapData d(image, juce::Image::BitmapData::readOnly);
+    const int iw = image.getWidth(), ih = image.getHeight();
+    auto tileLit = [&](int tx, int ty)
+    {
+        for (int y = ty * kTile; y < juce::jmin(ih, (ty + 1) * kTile); ++y)
+        {
+            const auto* p = d.getPixelPointer(tx * kTile, y);
+            for (int x = tx * kTile; x < juce::jmin(iw, (tx + 1) * kTile); ++x, p += d.pixelStride)
+                if (p[juce::PixelARGB::indexA] != 0)
+                    return true;
+        }
+        return false;
+    };
+    auto logical = [this](int x0, int y0, int x1, int y1)
+    {
+        return juce::Rectangle<float>::leftTopRightBottom(imageBounds.getX() + 2.0f * (float) x0,
+                                                          imageBounds.getY() + 2.0f * (float) y0,
+                                                          imageBounds.getX() + 2.0f * (float) x1,
+                                                          imageBounds.getY() + 2.0f * (float) y1)
+            .getSmallestIntegerContainer();
+    };
+    const int tilesX = (iw + kTile - 1) / kTile, tilesY = (ih + kTile - 1) / kTile;
+    for (int ty = 0; ty < tilesY; ++ty)
+    {
+        int runStart = -1;
+        for (int tx = 0; tx <= tilesX; ++tx)
+        {
+            const bool lit = tx < tilesX && tileLit(tx, ty);
+            if (lit && runStart < 0)
+                runStart = tx;
+            if (! lit && runStart >= 0)
+            {
+                litArea.add(logical(runStart * kTile - kFootprint, ty * kTile - kFootprint, tx * kTile + kFootprint,
+                                    (ty + 1) * kTile + kFootprint));
+                runStart = -1;
+            }
+        }
+    }
+}
+
 void CpuPhosphorRenderer::submit(juce::Graphics& g, const juce::Path& path, juce::Rectangle<float> area)
 {
     if (path.isEmpty())
@@ -60,8 +105,14 @@ void CpuPhosphorRenderer::submit(juce::Graphics& g, const juce::Path& path, juce
         framesRemaining = kFramesAfterChange;
     blur.run(image);
 
-    g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
-    g.drawImage(image, bounds, juce::RectanglePlacement::stretchToFit, false);
+    collectLitArea();
+    if (! litArea.isEmpty())
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(litArea);
+        g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+        g.drawImage(image, bounds, juce::RectanglePlacement::stretchToFit, false);
+    }
 
     if (framesRemaining > 0)
         --framesRemaining;

@@ -46,7 +46,12 @@ public:
     static int blurRadiusFor(float traceWidth) noexcept;
 
 private:
+    // Logical areas around the image's non-empty tiles: the stretched draw is limited to them, since a blurred
+    // trace leaves most of the plot empty and sampling empty pixels changes nothing.
+    void collectLitArea();
+
     Config config;
+    juce::RectangleList<int> litArea;
     juce::Image image;
     juce::Rectangle<float> imageBounds;
     BlurSlot blur;

@@ -10,15 +10,18 @@ namespace
 {
 constexpr int kMaxRadius = 31;
 
-// Exact floor(n / d) for n < 2^20 and d <= 1024 through one multiply and shift: the error of the rounded-up
-// reciprocal stays below 1 / d for every numerator the blur can produce (255 * 32^2 < 2^18).
+// Exact floor(n / d) for the blur's sums: n <= 255 * d and d <= 1024, so n / d is at least 1 / d away from the
+// next integer; (n + 0.5) / d sits half that away, far beyond float rounding (relative 2^-23, absolute 3e-5 at
+// 255). Floats keep the column pass in vector registers.
 struct ExactDivider
 {
-    explicit ExactDivider(std::uint32_t d) : multiplier((std::uint64_t { 1 } << kShift) / d + 1) {}
-    std::uint32_t operator()(std::uint32_t n) const noexcept { return (std::uint32_t) ((n * multiplier) >> kShift); }
+    explicit ExactDivider(std::uint32_t d) : reciprocal(1.0f / (float) d) {}
+    std::uint32_t operator()(std::uint32_t n) const noexcept
+    {
+        return (std::uint32_t) (((float) n + 0.5f) * reciprocal);
+    }
 
-    static constexpr int kShift = 40;
-    std::uint64_t multiplier;
+    float reciprocal;
 };
 
 struct WorkingBuffers
@@ -41,7 +44,8 @@ WorkingBuffers& buffersForThisThread()
     return buffers;
 }
 
-// One row at a time: the running sums move by one pixel in constant time.
+// One row at a time: the running sums move by one pixel in constant time. Only the first and last r + 1 pixels
+// need clamped reads.
 template <int C>
 void blurRows(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int r, const ExactDivider& divide)
 {
@@ -49,37 +53,63 @@ void blurRows(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int r, c
     {
         const auto* row = src + (size_t) y * (size_t) w * C;
         auto* out = dst + (size_t) y * (size_t) w * C;
-        auto at = [&](int x, int c) -> std::uint32_t { return row[juce::jlimit(0, w - 1, x) * C + c]; };
+        auto clamped = [&](int x) { return row + juce::jlimit(0, w - 1, x) * C; };
 
         std::uint32_t sum[C] {}, sumIn[C] {}, sumOut[C] {};
-        for (int c = 0; c < C; ++c)
+        for (int i = -r; i <= r; ++i)
         {
-            for (int i = -r; i <= r; ++i)
+            const auto* p = clamped(i);
+            const auto weight = (std::uint32_t) (r + 1 - std::abs(i));
+            for (int c = 0; c < C; ++c)
             {
-                const auto p = at(i, c);
-                sum[c] += (std::uint32_t) (r + 1 - std::abs(i)) * p;
-                (i <= 0 ? sumOut[c] : sumIn[c]) += p;
+                sum[c] += weight * p[c];
+                (i <= 0 ? sumOut[c] : sumIn[c]) += p[c];
             }
         }
+
+        auto step = [&](const std::uint8_t* entering, const std::uint8_t* centre, const std::uint8_t* leaving)
+        {
+            for (int c = 0; c < C; ++c)
+            {
+                sumIn[c] += entering[c];
+                sum[c] += sumIn[c] - sumOut[c];
+                sumOut[c] += (std::uint32_t) centre[c] - leaving[c];
+                sumIn[c] -= centre[c];
+            }
+        };
 
         for (int x = 0; x < w; ++x)
         {
             for (int c = 0; c < C; ++c)
                 out[x * C + c] = (std::uint8_t) divide(sum[c]);
-
             if (x + 1 == w)
                 break;
-
-            for (int c = 0; c < C; ++c)
-            {
-                const auto entering = at(x + r + 1, c);
-                sumIn[c] += entering;
-                sum[c] += sumIn[c] - sumOut[c];
-                const auto centre = at(x + 1, c);
-                sumOut[c] += centre - at(x - r, c);
-                sumIn[c] -= centre;
-            }
+            if (x - r >= 0 && x + r + 1 < w)
+                step(row + (x + r + 1) * C, row + (x + 1) * C, row + (x - r) * C);
+            else
+                step(clamped(x + r + 1), clamped(x + 1), clamped(x - r));
         }
+    }
+}
+
+// Separate non-inlined loops over restrict-qualified rows, so that the compiler vectorises them.
+void divideRow(const std::uint32_t* __restrict sum, std::uint8_t* __restrict out, size_t n, const ExactDivider& divide)
+{
+    const float reciprocal = divide.reciprocal;
+    for (size_t k = 0; k < n; ++k)
+        out[k] = (std::uint8_t) (std::uint32_t) (((float) (int) sum[k] + 0.5f) * reciprocal);
+}
+
+void advanceColumns(std::uint32_t* __restrict sum, std::uint32_t* __restrict sumIn, std::uint32_t* __restrict sumOut,
+                    const std::uint8_t* __restrict entering, const std::uint8_t* __restrict centre,
+                    const std::uint8_t* __restrict leaving, size_t n)
+{
+    for (size_t k = 0; k < n; ++k)
+    {
+        const std::uint32_t in = sumIn[k] + entering[k];
+        sum[k] += in - sumOut[k];
+        sumOut[k] += (std::uint32_t) centre[k] - leaving[k];
+        sumIn[k] = in - centre[k];
     }
 }
 
@@ -110,23 +140,10 @@ void blurColumns(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int r
 
     for (int y = 0; y < h; ++y)
     {
-        auto* out = dst + (size_t) y * rowBytes;
-        for (size_t k = 0; k < rowBytes; ++k)
-            out[k] = (std::uint8_t) divide(sum[k]);
-
+        divideRow(sum, dst + (size_t) y * rowBytes, rowBytes, divide);
         if (y + 1 == h)
             break;
-
-        const auto* entering = rowAt(y + r + 1);
-        const auto* centre = rowAt(y + 1);
-        const auto* leaving = rowAt(y - r);
-        for (size_t k = 0; k < rowBytes; ++k)
-        {
-            sumIn[k] += entering[k];
-            sum[k] += sumIn[k] - sumOut[k];
-            sumOut[k] += (std::uint32_t) centre[k] - leaving[k];
-            sumIn[k] -= centre[k];
-        }
+        advanceColumns(sum, sumIn, sumOut, rowAt(y + r + 1), rowAt(y + 1), rowAt(y - r), rowBytes);
     }
 }
 } // namespace
