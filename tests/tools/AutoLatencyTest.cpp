@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DelayCase { "Edge512Tanh", Signal::MultiTone, 512.0, softClip, 65536 },
                       DelayCase { "Whole37SineTanh", Signal::Sine, 37.0, softClip, 65536 },
                       DelayCase { "Fraction12p5SineTanh", Signal::Sine, 12.5, softClip, 65536 }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(AutoLatencyCommandTest, MeasuresWithTheEstimateAsLatencyX)
 {

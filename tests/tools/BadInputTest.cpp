@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput { "inspect text file", { "inspect", "notes.tfunc", "--png=n.png" }, 1, "not a tfunc preset" },
         BadInput { "inspect audio file", { "inspect", "x.wav" }, 1, "not a tfunc preset" },
         BadInput { "inspect two files", { "inspect", "a.tfunc", "b.tfunc" }, 2, "inspect takes exactly one FILE.tfunc" }),
-    [](const auto& info) {
-        auto name = juce::String(info.param.what).retainCharacters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
+    [](const auto& testInfo) {
+        auto name = juce::String(testInfo.param.what).retainCharacters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
         return juce::StringArray::fromTokens(name, " ", "").joinIntoString("_").toStdString();
     });
 

@@ -170,4 +170,4 @@ INSTANTIATE_TEST_SUITE_P(
         Case { "MeanFractionalLatenciesStereoFlac", "Mean", 1, 5.6f, 0.35f, 1, 70000, true, tool_test::Format::Flac24 },
         Case { "OdrFullHistoryFractionalYLatency", "ODR", 3, 0.0f, 12.345f, 100, 131072, true, tool_test::Format::WavFloat32 },
         Case { "MeanLongestCaptureEqualLatencies", "Mean", 3, 3.25f, 3.25f, 73, 200000, false, tool_test::Format::Flac24 }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
