@@ -20,17 +20,18 @@ void applyFractionalDelayInPlace(std::vector<double>& values, double fraction)
     const double f = fraction;
     const double f2 = f * f;
     const double f3 = f2 * f;
-    std::vector<double> shifted(values);
+    // In place: the only overwritten value a later step still needs is the previous one, kept aside.
+    double previous = values[1];
     for (size_t i = 2; i + 2 < n; ++i)
     {
-        const double p0 = values[i - 1];
+        const double p0 = previous;
         const double p1 = values[i];
         const double p2 = values[i + 1];
         const double p3 = values[i + 2];
-        shifted[i] = 0.5 * ((2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) * f2 + ((p2 - p0) * f + 2.0 * p1)
-                            + (3.0 * p1 - p0 - 3.0 * p2 + p3) * f3);
+        previous = p1;
+        values[i] = 0.5 * ((2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) * f2 + ((p2 - p0) * f + 2.0 * p1)
+                           + (3.0 * p1 - p0 - 3.0 * p2 + p3) * f3);
     }
-    values.swap(shifted);
 }
 
 AlignedCapture alignCapture(const std::vector<double>& snapshotX, const std::vector<double>& snapshotY, int captureLength,
