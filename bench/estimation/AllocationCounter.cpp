@@ -47,6 +47,31 @@ void* operator new[](std::size_t size)
     return allocate(size);
 }
 
+// The non-throwing forms must use the same block layout, since the plain delete frees their blocks too.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return allocate(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return allocate(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
 void operator delete(void* pointer) noexcept
 {
     release(pointer);

@@ -38,6 +38,29 @@ void* operator new[](std::size_t size)
 {
     return allocate(size);
 }
+// The non-throwing forms must allocate the same way, since the plain delete below frees their blocks too.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return allocate(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return allocate(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
 void operator delete(void* block) noexcept
 {
     std::free(block);
