@@ -46,8 +46,9 @@ const auto* const registered = ::testing::AddGlobalTestEnvironment(new Temporary
 
 juce::File testHome() { return homeFolder(); }
 
-ScratchFolder::ScratchFolder()
-    : folder(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("ondrel-test-", ""))
+// Inside this process's own temporary home: CTest runs test processes in parallel, and a name picked from the shared
+// temporary folder could be picked by two of them at once.
+ScratchFolder::ScratchFolder() : folder(homeFolder().getChildFile("scratch").getNonexistentChildFile("folder-", ""))
 {
     folder.createDirectory();
 }
