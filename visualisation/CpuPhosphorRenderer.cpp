@@ -27,45 +27,126 @@ int CpuPhosphorRenderer::blurRadiusFor(float traceWidth) noexcept
 
 void CpuPhosphorRenderer::collectLitArea()
 {
-    constexpr int kTile = 16;
-    constexpr int kFootprint = 2; // image pixels the resampler may reach past a lit tile
+    // A tile is needed when it or a neighbour holds a lit pixel: the bilinear stretch reads one image pixel past
+    // each output pixel's own, far less than a tile.
     litArea.clear();
     const juce::Image::BitmapData d(image, juce::Image::BitmapData::readOnly);
     const int iw = image.getWidth(), ih = image.getHeight();
-    auto tileLit = [&](int tx, int ty)
-    {
+    tilesX = (iw + kTile - 1) / kTile;
+    tilesY = (ih + kTile - 1) / kTile;
+    litTiles.assign((size_t) (tilesX * tilesY), 0);
+    neededTiles.assign((size_t) (tilesX * tilesY), 0);
+    for (int ty = 0; ty < tilesY; ++ty)
         for (int y = ty * kTile; y < juce::jmin(ih, (ty + 1) * kTile); ++y)
         {
-            const auto* p = d.getPixelPointer(tx * kTile, y);
-            for (int x = tx * kTile; x < juce::jmin(iw, (tx + 1) * kTile); ++x, p += d.pixelStride)
-                if (p[juce::PixelARGB::indexA] != 0)
-                    return true;
+            const auto* p = d.getLinePointer(y) + juce::PixelARGB::indexA;
+            for (int tx = 0; tx < tilesX; ++tx)
+            {
+                auto& lit = litTiles[(size_t) (ty * tilesX + tx)];
+                if (lit != 0)
+                    continue;
+                const int x1 = juce::jmin(iw, (tx + 1) * kTile);
+                for (int x = tx * kTile; x < x1; ++x)
+                    if (p[x * 4] != 0)
+                    {
+                        lit = 1;
+                        break;
+                    }
+            }
         }
-        return false;
-    };
-    auto logical = [this](int x0, int y0, int x1, int y1)
-    {
-        return juce::Rectangle<float>::leftTopRightBottom(imageBounds.getX() + 2.0f * (float) x0,
-                                                          imageBounds.getY() + 2.0f * (float) y0,
-                                                          imageBounds.getX() + 2.0f * (float) x1,
-                                                          imageBounds.getY() + 2.0f * (float) y1)
-            .getSmallestIntegerContainer();
-    };
-    const int tilesX = (iw + kTile - 1) / kTile, tilesY = (ih + kTile - 1) / kTile;
+
+    for (int ty = 0; ty < tilesY; ++ty)
+        for (int tx = 0; tx < tilesX; ++tx)
+            if (litTiles[(size_t) (ty * tilesX + tx)] != 0)
+                for (int ny = juce::jmax(0, ty - 1); ny <= juce::jmin(tilesY - 1, ty + 1); ++ny)
+                    for (int nx = juce::jmax(0, tx - 1); nx <= juce::jmin(tilesX - 1, tx + 1); ++nx)
+                        neededTiles[(size_t) (ny * tilesX + nx)] = 1;
+
+    // Logical rectangles of the needed runs (the image bounds sit on whole logical pixels when the fast path runs;
+    // otherwise the containing integer rectangle is taken).
     for (int ty = 0; ty < tilesY; ++ty)
     {
         int runStart = -1;
         for (int tx = 0; tx <= tilesX; ++tx)
         {
-            const bool lit = tx < tilesX && tileLit(tx, ty);
-            if (lit && runStart < 0)
+            const bool needed = tx < tilesX && neededTiles[(size_t) (ty * tilesX + tx)] != 0;
+            if (needed && runStart < 0)
                 runStart = tx;
-            if (! lit && runStart >= 0)
+            if (! needed && runStart >= 0)
             {
-                litArea.add(logical(runStart * kTile - kFootprint, ty * kTile - kFootprint, tx * kTile + kFootprint,
-                                    (ty + 1) * kTile + kFootprint));
+                const int x0 = runStart * kTile, x1 = juce::jmin(iw, tx * kTile);
+                const int y0 = ty * kTile, y1 = juce::jmin(ih, (ty + 1) * kTile);
+                litArea.add(juce::Rectangle<float>::leftTopRightBottom(
+                                imageBounds.getX() + 2.0f * (float) x0, imageBounds.getY() + 2.0f * (float) y0,
+                                imageBounds.getX() + 2.0f * (float) x1, imageBounds.getY() + 2.0f * (float) y1)
+                                .getSmallestIntegerContainer());
                 runStart = -1;
             }
+        }
+    }
+}
+
+bool CpuPhosphorRenderer::borderTilesUnlit() const noexcept
+{
+    for (int ty = 0; ty < tilesY; ++ty)
+        for (int tx = 0; tx < tilesX; ++tx)
+            if ((ty == 0 || tx == 0 || ty == tilesY - 1 || tx == tilesX - 1) && litTiles[(size_t) (ty * tilesX + tx)] != 0)
+                return false;
+    return true;
+}
+
+void CpuPhosphorRenderer::drawGlow(juce::Graphics& g)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const float exactFactor = 2.0f * scale;
+    const int factor = juce::roundToInt(exactFactor);
+    const float physX = imageBounds.getX() * scale, physY = imageBounds.getY() * scale;
+    GlowUpscaler::Grid grid;
+    bool direct = directUpscale && std::abs(exactFactor - (float) factor) < 1.0e-4f
+                  && GlowUpscaler::gridFor(physX, physY, factor, grid);
+    // An image edge inside a physical pixel is drawn with partial coverage there; that pixel and the one past the
+    // far edge only ever sample the image's outermost pixels, so they change nothing when those are clear.
+    if (direct && (grid.phaseX != 128 || grid.phaseY != 128))
+        direct = borderTilesUnlit();
+
+    if (! direct)
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(litArea);
+        g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+        g.drawImage(image, imageBounds, juce::RectanglePlacement::stretchToFit, false);
+        return;
+    }
+
+    // The stretch done here, one tile row at a time into a band at physical resolution, each run of needed tiles
+    // then blitted 1:1 (an integer translation, so without resampling).
+    const int iw = image.getWidth(), ih = image.getHeight();
+    const int bandW = iw * factor, bandH = kTile * factor;
+    if (band.getWidth() != bandW || band.getHeight() != bandH)
+        band = juce::Image(juce::Image::ARGB, bandW, bandH, false);
+    const juce::Image::BitmapData src(image, juce::Image::BitmapData::readOnly);
+    const float originX = std::floor(physX + 1.0e-3f), originY = std::floor(physY + 1.0e-3f);
+    const auto toLogical = juce::AffineTransform::scale(1.0f / scale);
+    for (int ty = 0; ty < tilesY; ++ty)
+    {
+        int runStart = -1;
+        for (int tx = 0; tx <= tilesX; ++tx)
+        {
+            const bool needed = tx < tilesX && neededTiles[(size_t) (ty * tilesX + tx)] != 0;
+            if (needed && runStart < 0)
+                runStart = tx;
+            if (needed || runStart < 0)
+                continue;
+            const int x0 = runStart * kTile * factor, x1 = juce::jmin(iw, tx * kTile) * factor;
+            const int y0 = ty * kTile * factor, y1 = juce::jmin(ih, (ty + 1) * kTile) * factor;
+            runStart = -1;
+            {
+                juce::Image::BitmapData dst(band, juce::Image::BitmapData::writeOnly);
+                upscaler.upscale(src, grid, { x0, y0, x1 - x0, y1 - y0 }, dst, x0, 0);
+            }
+            g.drawImageTransformed(band.getClippedImage({ x0, 0, x1 - x0, y1 - y0 }),
+                                   juce::AffineTransform::translation(originX + (float) x0, originY + (float) y0)
+                                       .followedBy(toLogical));
         }
     }
 }
@@ -107,12 +188,7 @@ void CpuPhosphorRenderer::submit(juce::Graphics& g, const juce::Path& path, juce
 
     collectLitArea();
     if (! litArea.isEmpty())
-    {
-        juce::Graphics::ScopedSaveState state(g);
-        g.reduceClipRegion(litArea);
-        g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
-        g.drawImage(image, bounds, juce::RectanglePlacement::stretchToFit, false);
-    }
+        drawGlow(g);
 
     if (framesRemaining > 0)
         --framesRemaining;

@@ -2,9 +2,13 @@
 // back over the plot. The plot strokes the sharp core on top itself.
 #pragma once
 
+#include "visualisation/GlowUpscale.h"
 #include "visualisation/PhosphorBlur.h"
 
 #include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace ui_core
 {
@@ -45,13 +49,26 @@ public:
     static float strokeWidthFor(const Config& c) noexcept;
     static int blurRadiusFor(float traceWidth) noexcept;
 
+    // The stretched glow is drawn by GlowUpscaler whenever the display scale makes it a whole, exact factor;
+    // switching it off draws through juce::Graphics (the reference the tests compare against).
+    void setDirectUpscale(bool enabled) noexcept { directUpscale = enabled; }
+
 private:
     // Logical areas around the image's non-empty tiles: the stretched draw is limited to them, since a blurred
     // trace leaves most of the plot empty and sampling empty pixels changes nothing.
     void collectLitArea();
+    void drawGlow(juce::Graphics& g);
+    bool borderTilesUnlit() const noexcept;
+
+    static constexpr int kTile = 16;
 
     Config config;
     juce::RectangleList<int> litArea;
+    std::vector<std::uint8_t> litTiles, neededTiles;
+    int tilesX = 0, tilesY = 0;
+    bool directUpscale = true;
+    GlowUpscaler upscaler;
+    juce::Image band;
     juce::Image image;
     juce::Rectangle<float> imageBounds;
     BlurSlot blur;

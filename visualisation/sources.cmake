@@ -2,6 +2,7 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/StackBlur.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PhosphorBlur.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CpuPhosphorRenderer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GlowUpscale.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpillImageOps.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GlowSpillOverlay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WaveformVisualizerStyle.cpp

@@ -1,0 +1,163 @@
+// The glow's own stretch against juce::Graphics' stretched drawImage, and whole plot frames drawn both ways.
+#include "VisTestSupport.h"
+
+#include "visualisation/GlowUpscale.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace
+{
+// Largest difference of any channel between two images of the same size.
+int maxChannelDifference(const juce::Image& a, const juce::Image& b)
+{
+    EXPECT_EQ(a.getBounds(), b.getBounds());
+    const juce::Image::BitmapData da(a, juce::Image::BitmapData::readOnly), db(b, juce::Image::BitmapData::readOnly);
+    int worst = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth() * da.pixelStride; ++x)
+            worst = juce::jmax(worst, std::abs((int) da.getLinePointer(y)[x] - (int) db.getLinePointer(y)[x]));
+    return worst;
+}
+
+// Premultiplied pixels with a blurred look: soft blobs and hard zero areas.
+juce::Image glowLikeImage(int w, int h, unsigned seed)
+{
+    juce::Image image(juce::Image::ARGB, w, h, true);
+    std::mt19937 rng(seed);
+    juce::Image::BitmapData d(image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            if ((x / 5 + y / 3) % 4 == 0)
+                continue;
+            const auto a = (juce::uint8) (rng() & 0xff);
+            d.setPixelColour(x, y, juce::Colour((juce::uint8) (rng() & 0xff), (juce::uint8) (rng() & 0xff),
+                                                (juce::uint8) (rng() & 0xff), a));
+        }
+    return image;
+}
+
+juce::Image backdrop(int w, int h)
+{
+    juce::Image image(juce::Image::ARGB, w, h, true);
+    juce::Graphics g(image);
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff102030), 0, 0, juce::Colour(0x80a0b0c0), (float) w,
+                                           (float) h, false));
+    g.fillAll();
+    return image;
+}
+
+// The image drawn stretched by juce::Graphics and by the upscaler plus a 1:1 blit, over the same backdrop.
+void expectSameStretch(int factor, juce::Point<float> origin, bool clearBorder)
+{
+    const float scale = (float) factor / 2.0f;
+    auto src = glowLikeImage(37, 23, 5);
+    if (clearBorder)
+    {
+        src.clear({ 0, 0, 37, 1 });
+        src.clear({ 0, 22, 37, 1 });
+        src.clear({ 0, 0, 1, 23 });
+        src.clear({ 36, 0, 1, 23 });
+    }
+    const juce::Rectangle<float> logical(origin.x, origin.y, 2.0f * 37.0f, 2.0f * 23.0f);
+    const int w = juce::roundToInt(90.0f * scale), h = juce::roundToInt(60.0f * scale);
+
+    auto reference = backdrop(w, h);
+    {
+        juce::Graphics g(reference);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+        g.drawImage(src, logical, juce::RectanglePlacement::stretchToFit, false);
+    }
+
+    auto direct = backdrop(w, h);
+    {
+        ui_core::GlowUpscaler::Grid grid;
+        ASSERT_TRUE(ui_core::GlowUpscaler::gridFor(origin.x * scale, origin.y * scale, factor, grid));
+        EXPECT_EQ(grid.phaseX != 128 || grid.phaseY != 128, clearBorder);
+        juce::Image stretched(juce::Image::ARGB, 37 * factor, 23 * factor, true);
+        {
+            const juce::Image::BitmapData s(src, juce::Image::BitmapData::readOnly);
+            juce::Image::BitmapData d(stretched, juce::Image::BitmapData::readWrite);
+            ui_core::GlowUpscaler upscaler;
+            // In two pieces, as the renderer works tile by tile.
+            upscaler.upscale(s, grid, { 0, 0, 37 * factor, 11 * factor }, d, 0, 0);
+            upscaler.upscale(s, grid, { 0, 11 * factor, 37 * factor, 12 * factor }, d, 0, 11 * factor);
+        }
+        juce::Graphics g(direct);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        g.drawImageTransformed(stretched, juce::AffineTransform::translation(std::floor(origin.x * scale),
+                                                                             std::floor(origin.y * scale))
+                                              .scaled(1.0f / scale));
+    }
+
+    EXPECT_LE(maxChannelDifference(reference, direct), 1) << "factor " << factor << " at " << origin.toString();
+}
+
+class GlowUpscaleFactor : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(GlowUpscaleFactor, MatchesTheStretchedDrawOfJuceGraphics)
+{
+    expectSameStretch(GetParam(), { 3.0f, 4.0f }, false);
+}
+
+TEST_P(GlowUpscaleFactor, MatchesItOffThePixelGridWhenTheBorderIsClear)
+{
+    expectSameStretch(GetParam(), { 3.25f, 4.75f }, true);
+    expectSameStretch(GetParam(), { -2.75f, 7.25f }, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(GlowUpscale, GlowUpscaleFactor, testing::Values(2, 4));
+
+// Whole frames of the editor's plot with glow: the renderer's own stretch against juce::Graphics.
+void expectSameFrames(bool timeMode, float scale)
+{
+    ui_core::WaveformVisualizer plot;
+    plot.setBounds(0, 0, 300, 220);
+    auto style = ui_core::WaveformVisualizerRoles::Editor(true, 0.716f);
+    plot.setStyle(style);
+    if (timeMode)
+    {
+        std::vector<float> x(2048), y(2048);
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            x[i] = (float) (0.9 * std::sin(2.0 * juce::MathConstants<double>::pi * (double) i / 300.0));
+            y[i] = std::tanh(3.0f * x[i]);
+        }
+        plot.setTimeSeries(x, y);
+    }
+    else
+    {
+        plot.setPoints(vis_test::tanhCurve(2048));
+    }
+
+    const auto direct = vis_test::paint(plot, scale);
+    plot.getPrimaryRenderer().setDirectUpscale(false);
+    plot.getSecondaryRenderer().setDirectUpscale(false);
+    const auto reference = vis_test::paint(plot, scale);
+    EXPECT_LE(maxChannelDifference(reference, direct), 1) << "time mode " << timeMode << ", scale " << scale;
+}
+
+TEST(GlowUpscale, PlotFramesMatchTheReferenceStretchAtScaleOneAndTwo)
+{
+    for (const bool timeMode : { false, true })
+        for (const float scale : { 1.0f, 2.0f })
+            expectSameFrames(timeMode, scale);
+}
+
+TEST(GlowUpscale, FractionalScalesStillDrawTheGlow)
+{
+    ui_core::WaveformVisualizer plot;
+    plot.setBounds(0, 0, 300, 220);
+    plot.setStyle(ui_core::WaveformVisualizerRoles::Editor(true, 0.716f));
+    plot.setPoints(vis_test::tanhCurve(2048));
+    const auto direct = vis_test::paint(plot, 1.5f);
+    plot.getPrimaryRenderer().setDirectUpscale(false);
+    const auto reference = vis_test::paint(plot, 1.5f);
+    EXPECT_EQ(maxChannelDifference(reference, direct), 0) << "1.5 is not an exact factor: both take the same path";
+}
+} // namespace
