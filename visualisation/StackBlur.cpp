@@ -26,7 +26,7 @@ struct ExactDivider
 
 struct WorkingBuffers
 {
-    std::vector<std::uint8_t> pixels, output;
+    std::vector<std::uint8_t> pixels, output, transposed;
     std::vector<std::uint32_t> sum, sumIn, sumOut;
 
     template <typename T>
@@ -146,6 +146,28 @@ void blurColumns(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int r
         advanceColumns(sum, sumIn, sumOut, rowAt(y + r + 1), rowAt(y + 1), rowAt(y - r), rowBytes);
     }
 }
+// Four-byte pixels of a w x h image (rows given by line pointers) into an h x w image, in small blocks that stay
+// in the cache.
+template <typename LineOf>
+void transposePixels(LineOf&& srcLine, std::uint32_t* dst, int w, int h)
+{
+    constexpr int kBlock = 16;
+    for (int y0 = 0; y0 < h; y0 += kBlock)
+        for (int x0 = 0; x0 < w; x0 += kBlock)
+        {
+            const int y1 = juce::jmin(h, y0 + kBlock), x1 = juce::jmin(w, x0 + kBlock);
+            for (int y = y0; y < y1; ++y)
+            {
+                const auto* row = srcLine(y);
+                for (int x = x0; x < x1; ++x)
+                {
+                    std::uint32_t v;
+                    std::memcpy(&v, row + (size_t) x * 4, 4);
+                    dst[(size_t) x * (size_t) h + (size_t) y] = v;
+                }
+            }
+        }
+}
 } // namespace
 
 void stackBlurScalar(juce::Image& image, int radius)
@@ -164,11 +186,27 @@ void stackBlurScalar(juce::Image& image, int radius)
     const size_t rowBytes = (size_t) w * (size_t) channels;
     auto* pixels = WorkingBuffers::grow(wb.pixels, rowBytes * (size_t) h);
     auto* output = WorkingBuffers::grow(wb.output, rowBytes * (size_t) h);
+    const ExactDivider divide((std::uint32_t) ((r + 1) * (r + 1)));
+
+    if (channels == 4)
+    {
+        // The row pass as a column pass over the transposed image, so that it vectorises like the column pass:
+        // the same sums and divisions, hence the same bytes.
+        auto* transposed = WorkingBuffers::grow(wb.transposed, rowBytes * (size_t) h);
+        transposePixels([&data](int y) { return data.getLinePointer(y); }, reinterpret_cast<std::uint32_t*>(transposed),
+                        w, h);
+        blurColumns(transposed, pixels, h, w, r, 4, divide, wb);
+        transposePixels([pixels, h](int y) { return pixels + (size_t) y * (size_t) h * 4; },
+                        reinterpret_cast<std::uint32_t*>(output), h, w);
+        blurColumns(output, pixels, w, h, r, 4, divide, wb);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(data.getLinePointer(y), pixels + (size_t) y * rowBytes, rowBytes);
+        return;
+    }
 
     for (int y = 0; y < h; ++y)
         std::memcpy(pixels + (size_t) y * rowBytes, data.getLinePointer(y), rowBytes);
 
-    const ExactDivider divide((std::uint32_t) ((r + 1) * (r + 1)));
     switch (channels)
     {
         case 4: blurRows<4>(pixels, output, w, h, r, divide); break;
