@@ -2,6 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace ui_core
 {
@@ -28,13 +33,12 @@ bool phaseFor(float edge, int factor, int& phase) noexcept
     return std::abs(p - (float) phase) < 1.0e-3f && phase % factor == 0;
 }
 
-// out = (32768 + (256 - fy) * h0 + fy * h1) >> 16, the renderer's four-pixel average. Every product and sum is an
-// integer below 2^24, so the float arithmetic is exact and vectorises.
-void mixRows(const float* __restrict h0, const float* __restrict h1, float w0, float w1, std::uint8_t* __restrict out,
-             int n) noexcept
+// v = (256 - fy) * p0 + fy * p1 over the source columns, as floats: exact (below 2^16).
+void mixColumns(const std::uint8_t* __restrict p0, const std::uint8_t* __restrict p1, float w0, float w1,
+                float* __restrict v, int n) noexcept
 {
     for (int k = 0; k < n; ++k)
-        out[k] = (std::uint8_t) (int) ((w0 * h0[k] + w1 * h1[k] + 32768.0f) * (1.0f / 65536.0f));
+        v[k] = w0 * (float) p0[k] + w1 * (float) p1[k];
 }
 } // namespace
 
@@ -53,43 +57,67 @@ void GlowUpscaler::upscale(const juce::Image::BitmapData& src, const Grid& grid,
     if (w <= 0 || h <= 0 || src.width <= 0 || src.height <= 0)
         return;
 
+    // Vertical first, at the source's width, then horizontal into the output row: the renderer's four-pixel
+    // average (32768 + sum of weight * pixel) >> 16 is the same integer whichever way the sum is grouped, and every
+    // product and sum stays an integer below 2^24, so float arithmetic gives it exactly.
     colA.resize((size_t) w);
     colB.resize((size_t) w);
     colW0.resize((size_t) w);
     colW1.resize((size_t) w);
+    const int firstCol = juce::jlimit(0, src.width - 1, tapFor(area.getX(), factor, grid.phaseX).lo);
+    const int lastCol = juce::jlimit(0, src.width - 1, tapFor(area.getRight() - 1, factor, grid.phaseX).lo + 1);
     for (int i = 0; i < w; ++i)
     {
         const auto t = tapFor(area.getX() + i, factor, grid.phaseX);
-        colA[(size_t) i] = 4 * juce::jlimit(0, src.width - 1, t.lo);
-        colB[(size_t) i] = 4 * juce::jlimit(0, src.width - 1, t.lo + 1);
+        colA[(size_t) i] = 4 * (juce::jlimit(0, src.width - 1, t.lo) - firstCol);
+        colB[(size_t) i] = 4 * (juce::jlimit(0, src.width - 1, t.lo + 1) - firstCol);
         colW0[(size_t) i] = (float) (256 - t.frac);
         colW1[(size_t) i] = (float) t.frac;
     }
+    const int srcLen = 4 * (lastCol - firstCol + 1);
+    rows.resize((size_t) srcLen + 4);
 
-    // Horizontal pass once per source row the area reads (unclamped indices; edge rows repeat).
-    const int firstRow = tapFor(area.getY(), factor, grid.phaseY).lo;
-    const int lastRow = tapFor(area.getBottom() - 1, factor, grid.phaseY).lo + 1;
-    const size_t rowLen = (size_t) w * 4;
-    rows.resize(rowLen * (size_t) (lastRow - firstRow + 1));
-    for (int r = firstRow; r <= lastRow; ++r)
-    {
-        const auto* line = src.getLinePointer(juce::jlimit(0, src.height - 1, r));
-        float* out = rows.data() + rowLen * (size_t) (r - firstRow);
-        for (int i = 0; i < w; ++i)
-        {
-            const auto* a = line + colA[(size_t) i];
-            const auto* b = line + colB[(size_t) i];
-            const float w0 = colW0[(size_t) i], w1 = colW1[(size_t) i];
-            for (int c = 0; c < 4; ++c)
-                out[4 * i + c] = w0 * (float) a[c] + w1 * (float) b[c];
-        }
-    }
-
+#if defined(__SSE2__)
+    const __m128 half = _mm_set1_ps(32768.0f), unit = _mm_set1_ps(1.0f / 65536.0f);
+#endif
     for (int j = 0; j < h; ++j)
     {
         const auto t = tapFor(area.getY() + j, factor, grid.phaseY);
-        const float* h0 = rows.data() + rowLen * (size_t) (t.lo - firstRow);
-        mixRows(h0, h0 + rowLen, (float) (256 - t.frac), (float) t.frac, dst.getPixelPointer(dx, dy + j), (int) rowLen);
+        const auto* p0 = src.getLinePointer(juce::jlimit(0, src.height - 1, t.lo)) + 4 * firstCol;
+        const auto* p1 = src.getLinePointer(juce::jlimit(0, src.height - 1, t.lo + 1)) + 4 * firstCol;
+        float* v = rows.data();
+        mixColumns(p0, p1, (float) (256 - t.frac), (float) t.frac, v, srcLen);
+
+        auto* out = dst.getPixelPointer(dx, dy + j);
+#if defined(__SSE2__)
+        auto pixel = [&](int i)
+        {
+            const __m128 a = _mm_loadu_ps(v + colA[(size_t) i]), b = _mm_loadu_ps(v + colB[(size_t) i]);
+            const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, _mm_set1_ps(colW0[(size_t) i])),
+                                                     _mm_mul_ps(b, _mm_set1_ps(colW1[(size_t) i]))),
+                                          half);
+            return _mm_cvttps_epi32(_mm_mul_ps(sum, unit));
+        };
+        int i = 0;
+        for (; i + 4 <= w; i += 4)
+        {
+            const __m128i lo = _mm_packs_epi32(pixel(i), pixel(i + 1));
+            const __m128i hi = _mm_packs_epi32(pixel(i + 2), pixel(i + 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_packus_epi16(lo, hi));
+        }
+        for (; i < w; ++i)
+        {
+            const __m128i q = _mm_packs_epi32(pixel(i), _mm_setzero_si128());
+            const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(q, q));
+            std::memcpy(out + 4 * i, &packed, 4);
+        }
+#else
+        for (int i = 0; i < w; ++i)
+            for (int c = 0; c < 4; ++c)
+                out[4 * i + c] = (std::uint8_t) (int) ((colW0[(size_t) i] * v[colA[(size_t) i] + c]
+                                                        + colW1[(size_t) i] * v[colB[(size_t) i] + c] + 32768.0f)
+                                                       * (1.0f / 65536.0f));
+#endif
     }
 }
 } // namespace ui_core

@@ -1,4 +1,4 @@
-// The glow's own stretch against juce::Graphics' stretched drawImage, and whole plot frames drawn both ways.
+// The glow's own stretch against juce::Graphics' stretched drawImage (byte for byte), and whole plot frames drawn both ways.
 #include "VisTestSupport.h"
 
 #include "visualisation/GlowUpscale.h"
@@ -93,7 +93,7 @@ void expectSameStretch(int factor, juce::Point<float> origin, bool clearBorder)
                                               .scaled(1.0f / scale));
     }
 
-    EXPECT_LE(maxChannelDifference(reference, direct), 1) << "factor " << factor << " at " << origin.toString();
+    EXPECT_EQ(maxChannelDifference(reference, direct), 0) << "factor " << factor << " at " << origin.toString();
 }
 
 class GlowUpscaleFactor : public testing::TestWithParam<int>
@@ -139,7 +139,7 @@ void expectSameFrames(bool timeMode, float scale)
     plot.getPrimaryRenderer().setDirectUpscale(false);
     plot.getSecondaryRenderer().setDirectUpscale(false);
     const auto reference = vis_test::paint(plot, scale);
-    EXPECT_LE(maxChannelDifference(reference, direct), 1) << "time mode " << timeMode << ", scale " << scale;
+    EXPECT_EQ(maxChannelDifference(reference, direct), 0) << "time mode " << timeMode << ", scale " << scale;
 }
 
 TEST(GlowUpscale, PlotFramesMatchTheReferenceStretchAtScaleOneAndTwo)
