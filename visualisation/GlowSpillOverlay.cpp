@@ -159,8 +159,66 @@ void GlowSpillOverlay::paint(juce::Graphics& g)
     if (g.isClipEmpty())
         return;
     g.setOpacity(spillAlpha);
-    g.setImageResamplingQuality(juce::Graphics::mediumResamplingQuality);
-    g.drawImage(image, imageBounds, juce::RectanglePlacement::stretchToFit, false);
+    if (! drawStretchedDirect(g, plotInside))
+    {
+        g.setImageResamplingQuality(juce::Graphics::mediumResamplingQuality);
+        g.drawImage(image, imageBounds, juce::RectanglePlacement::stretchToFit, false);
+    }
+}
+
+bool GlowSpillOverlay::drawStretchedDirect(juce::Graphics& g, juce::Rectangle<float> plotInside)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int factor = juce::roundToInt(4.0f * scale);
+    GlowUpscaler::Grid grid;
+    if (! directUpscale || std::abs(4.0f * scale - (float) factor) >= 1.0e-4f
+        || ! GlowUpscaler::gridFor(imageBounds.getX() * scale, imageBounds.getY() * scale, factor, grid)
+        || grid.phaseX != 128 || grid.phaseY != 128)
+        return false;
+
+    // Only the four bands around the plot's inner part can show through the clip; each is stretched here and
+    // blitted 1:1 at physical resolution.
+    const auto all = getLocalBounds();
+    const auto inside = plotInside.getSmallestIntegerContainer().reduced(1).getIntersection(all);
+    juce::Rectangle<int> bands[4];
+    if (inside.isEmpty())
+        bands[0] = all;
+    else
+    {
+        bands[0] = all.withBottom(inside.getY());
+        bands[1] = all.withTop(inside.getBottom());
+        bands[2] = { 0, inside.getY(), inside.getX(), inside.getHeight() };
+        bands[3] = { inside.getRight(), inside.getY(), all.getRight() - inside.getRight(), inside.getHeight() };
+    }
+
+    const auto clip = g.getClipBounds();
+    const juce::Image::BitmapData src(image, juce::Image::BitmapData::readOnly);
+    const float originX = imageBounds.getX() * scale, originY = imageBounds.getY() * scale;
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto band = bands[i].getIntersection(clip);
+        if (band.isEmpty())
+            continue;
+        const auto area = juce::Rectangle<float>(band.toFloat() * scale)
+                              .translated(-originX, -originY)
+                              .getSmallestIntegerContainer()
+                              .getIntersection({ 0, 0, image.getWidth() * factor, image.getHeight() * factor });
+        if (area.isEmpty())
+            continue;
+        auto& scratch = i < 2 ? wideBand : tallBand;
+        if (scratch.getWidth() < area.getWidth() || scratch.getHeight() < area.getHeight())
+            scratch = juce::Image(juce::Image::ARGB, juce::jmax(scratch.getWidth(), area.getWidth()),
+                                  juce::jmax(scratch.getHeight(), area.getHeight()), false);
+        {
+            juce::Image::BitmapData dst(scratch, juce::Image::BitmapData::writeOnly);
+            upscaler.upscale(src, grid, area, dst, 0, 0);
+        }
+        g.drawImageTransformed(scratch.getClippedImage({ 0, 0, area.getWidth(), area.getHeight() }),
+                               juce::AffineTransform::translation(originX + (float) area.getX(),
+                                                                  originY + (float) area.getY())
+                                   .scaled(1.0f / scale));
+    }
+    return true;
 }
 
 void GlowSpillOverlay::resized()

@@ -2,6 +2,7 @@
 // outside the plot's rounded rectangle, so that the glow seems to spill onto the surrounding panel.
 #pragma once
 
+#include "visualisation/GlowUpscale.h"
 #include "visualisation/PhosphorBlur.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -38,6 +39,10 @@ public:
     int getImageRebuildCount() const noexcept { return imageRebuilds; }
     const juce::Image& getImage() const noexcept { return image; }
 
+    // The stretched image is drawn by GlowUpscaler at whole display scales (alpha of fully covered pixels may
+    // then differ by one step of 1/256 from juce::Graphics' stretched draw); off draws through juce::Graphics.
+    void setDirectUpscale(bool enabled) noexcept { directUpscale = enabled; }
+
     // Replaces the millisecond clock of the throttle (tests).
     void setClock(std::function<double()> clock);
 
@@ -47,10 +52,13 @@ private:
     void componentBeingDeleted(juce::Component&) override;
     void detach();
     void renderImage();
+    bool drawStretchedDirect(juce::Graphics& g, juce::Rectangle<float> plotInside);
     juce::Rectangle<float> plotRectInOverlay() const;
 
     WaveformVisualizer* visualizer = nullptr;
-    juce::Image image;
+    juce::Image image, wideBand, tallBand;
+    GlowUpscaler upscaler;
+    bool directUpscale = true;
     juce::Rectangle<float> imageBounds;
     BlurSlot blur;
     int imageRebuilds = 0;

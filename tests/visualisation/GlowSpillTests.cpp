@@ -223,3 +223,35 @@ TEST(SpillImageOps, EdgeFadeScalesBorderRowsThenColumnsBySmoothstep)
     EXPECT_EQ(b.getPixelPointer(3, 3)[3], 255);
 }
 } // namespace
+
+namespace
+{
+// The overlay's own stretch of its image against juce::Graphics' stretched draw, at display scales 1 and 2.
+TEST(GlowSpill, OwnStretchMatchesTheReferenceDrawWithinOneStep)
+{
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        SpillScene scene;
+        auto snapshot = [&] { return scene.overlay.createComponentSnapshot(scene.overlay.getLocalBounds(), true, scale); };
+        const auto direct = snapshot();
+        scene.overlay.setDirectUpscale(false);
+        scene.overlay.repaint();
+        const auto reference = snapshot();
+        EXPECT_EQ(scene.overlay.getRenderCount(), 1) << "both draws use the same rendered image";
+        ASSERT_EQ(direct.getBounds(), reference.getBounds());
+
+        int worst = 0, lit = 0;
+        const juce::Image::BitmapData a(direct, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b(reference, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < direct.getHeight(); ++y)
+            for (int x = 0; x < direct.getWidth() * 4; ++x)
+            {
+                const int da = a.getLinePointer(y)[x], db = b.getLinePointer(y)[x];
+                worst = std::max(worst, std::abs(da - db));
+                lit += db > 0 ? 1 : 0;
+            }
+        EXPECT_GT(lit, 1000) << "scale " << scale;
+        EXPECT_LE(worst, 1) << "scale " << scale;
+    }
+}
+} // namespace
