@@ -105,6 +105,20 @@ void BM_PlotFrameXY(benchmark::State& state)
     runFrames(state, scene);
 }
 
+// The same frame with the glow and spill images stretched by juce::Graphics instead of GlowUpscaler, for an A/B
+// comparison within one run.
+void BM_PlotFrameXYJuceStretch(benchmark::State& state)
+{
+    static JuceRuntime runtime;
+    const bool large = state.range(0) != 0;
+    Scene scene(large ? 1600 : 700, large ? 1932 : 482, large ? 2.0f : 1.0f);
+    scene.plot.getPrimaryRenderer().setDirectUpscale(false);
+    scene.spill.setDirectUpscale(false);
+    const auto pts = liveTanhPoints(2048);
+    scene.plot.setPoints(pts);
+    runFrames(state, scene);
+}
+
 void BM_PlotFrameTime(benchmark::State& state)
 {
     static JuceRuntime runtime;
@@ -141,5 +155,6 @@ void BM_StackBlur1000(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PlotFrameXY)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotFrameXYJuceStretch)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotFrameTime)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StackBlur1000)->Arg(2)->Arg(31)->ArgName("radius")->Unit(benchmark::kMillisecond);
