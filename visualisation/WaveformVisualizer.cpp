@@ -200,7 +200,8 @@ void WaveformVisualizer::paintTrace(juce::Graphics& g, CpuPhosphorRenderer& rend
 
 void WaveformVisualizer::paint(juce::Graphics& g)
 {
-    staticLayer.draw(g, getWidth(), getHeight(), [this](juce::Graphics& lg) { paintStaticLayer(lg); });
+    // Inside the inner rectangle the background is normally opaque: that part blits as a copy.
+    staticLayer.draw(g, getWidth(), getHeight(), [this](juce::Graphics& lg) { paintStaticLayer(lg); }, {}, rects.inner);
     bool primaryDrew = false, secondaryDrew = false;
 
     if (timeMode)

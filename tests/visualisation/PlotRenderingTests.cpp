@@ -291,3 +291,40 @@ TEST(PlotState, MouseEventsAreForwardedByName)
     EXPECT_FALSE(children);
 }
 } // namespace
+
+namespace
+{
+// The static layer's opaque middle blitted from its RGB copy gives the same pixels as the whole ARGB image.
+TEST(LayerCache, OpaqueCopyBlitsTheSamePixels)
+{
+    for (const float scale : { 1.0f, 2.0f })
+        for (const bool opaque : { true, false })
+        {
+            auto layer = [opaque](juce::Graphics& g)
+            {
+                g.setColour(opaque ? juce::Colours::darkslateblue : juce::Colours::darkslateblue.withAlpha(0.6f));
+                g.fillRoundedRectangle({ 8.0f, 3.0f, 100.0f, 70.0f }, 6.0f);
+                g.setColour(juce::Colours::white.withAlpha(0.3f));
+                g.fillRect(30.0f, 3.0f, 1.0f, 70.0f);
+            };
+            auto drawWith = [&](juce::Rectangle<float> hint, ui_core::LayerCache& cache)
+            {
+                juce::Image target(juce::Image::ARGB, juce::roundToInt(120 * scale), juce::roundToInt(80 * scale), true);
+                juce::Graphics g(target);
+                g.setGradientFill(juce::ColourGradient(juce::Colours::orange, 0, 0, juce::Colours::teal.withAlpha(0.5f),
+                                                       120.0f * scale, 80.0f * scale, false));
+                g.fillAll();
+                g.addTransform(juce::AffineTransform::scale(scale));
+                cache.draw(g, 120, 80, layer, {}, hint);
+                cache.draw(g, 120, 80, layer, {}, hint); // the second draw reuses the image
+                return target;
+            };
+            ui_core::LayerCache plain, split;
+            const auto reference = drawWith({}, plain);
+            const auto result = drawWith({ 14.0f, 9.0f, 88.0f, 58.0f }, split);
+            EXPECT_EQ(split.getOpaqueArea().isEmpty(), ! opaque) << scale;
+            EXPECT_EQ(split.getRebuildCount(), 1);
+            EXPECT_TRUE(vis_test::samePixels(reference, result, reference.getBounds())) << scale << " " << opaque;
+        }
+}
+} // namespace
