@@ -27,8 +27,8 @@ int CpuPhosphorRenderer::blurRadiusFor(float traceWidth) noexcept
 
 void CpuPhosphorRenderer::collectLitArea()
 {
-    // A tile is needed when it or a neighbour holds a lit pixel: the bilinear stretch reads one image pixel past
-    // each output pixel's own, far less than a tile.
+    // A tile is lit when it holds a lit pixel, and needed when its area grown by one pixel does: the bilinear
+    // stretch reads at most one image pixel past each output pixel's own.
     litArea.clear();
     const juce::Image::BitmapData d(image, juce::Image::BitmapData::readOnly);
     const int iw = image.getWidth(), ih = image.getHeight();
@@ -36,31 +36,26 @@ void CpuPhosphorRenderer::collectLitArea()
     tilesY = (ih + kTile - 1) / kTile;
     litTiles.assign((size_t) (tilesX * tilesY), 0);
     neededTiles.assign((size_t) (tilesX * tilesY), 0);
-    for (int ty = 0; ty < tilesY; ++ty)
-        for (int y = ty * kTile; y < juce::jmin(ih, (ty + 1) * kTile); ++y)
+    auto anyLit = [&](int x0, int y0, int x1, int y1)
+    {
+        x0 = juce::jmax(0, x0), y0 = juce::jmax(0, y0), x1 = juce::jmin(iw, x1), y1 = juce::jmin(ih, y1);
+        for (int y = y0; y < y1; ++y)
         {
             const auto* p = d.getLinePointer(y) + juce::PixelARGB::indexA;
-            for (int tx = 0; tx < tilesX; ++tx)
-            {
-                auto& lit = litTiles[(size_t) (ty * tilesX + tx)];
-                if (lit != 0)
-                    continue;
-                const int x1 = juce::jmin(iw, (tx + 1) * kTile);
-                for (int x = tx * kTile; x < x1; ++x)
-                    if (p[x * 4] != 0)
-                    {
-                        lit = 1;
-                        break;
-                    }
-            }
+            for (int x = x0; x < x1; ++x)
+                if (p[x * 4] != 0)
+                    return true;
         }
-
+        return false;
+    };
     for (int ty = 0; ty < tilesY; ++ty)
         for (int tx = 0; tx < tilesX; ++tx)
-            if (litTiles[(size_t) (ty * tilesX + tx)] != 0)
-                for (int ny = juce::jmax(0, ty - 1); ny <= juce::jmin(tilesY - 1, ty + 1); ++ny)
-                    for (int nx = juce::jmax(0, tx - 1); nx <= juce::jmin(tilesX - 1, tx + 1); ++nx)
-                        neededTiles[(size_t) (ny * tilesX + nx)] = 1;
+        {
+            const int x0 = tx * kTile, y0 = ty * kTile;
+            const auto index = (size_t) (ty * tilesX + tx);
+            litTiles[index] = anyLit(x0, y0, x0 + kTile, y0 + kTile) ? 1 : 0;
+            neededTiles[index] = litTiles[index] != 0 || anyLit(x0 - 1, y0 - 1, x0 + kTile + 1, y0 + kTile + 1) ? 1 : 0;
+        }
 
     // Logical rectangles of the needed runs (the image bounds sit on whole logical pixels when the fast path runs;
     // otherwise the containing integer rectangle is taken).

@@ -1,6 +1,7 @@
 // The glow's own stretch against juce::Graphics' stretched drawImage (byte for byte), and whole plot frames drawn both ways.
 #include "VisTestSupport.h"
 
+#include "visualisation/CpuPhosphorRenderer.h"
 #include "visualisation/GlowUpscale.h"
 
 #include <gtest/gtest.h>
@@ -159,5 +160,40 @@ TEST(GlowUpscale, FractionalScalesStillDrawTheGlow)
     plot.getPrimaryRenderer().setDirectUpscale(false);
     const auto reference = vis_test::paint(plot, 1.5f);
     EXPECT_EQ(maxChannelDifference(reference, direct), 0) << "1.5 is not an exact factor: both take the same path";
+}
+} // namespace
+
+namespace
+{
+// What the renderer draws (only over its needed tiles) equals the whole glow image stretched by juce::Graphics.
+TEST(GlowUpscale, RendererOutputEqualsTheWholeImageStretched)
+{
+    for (const float scale : { 1.0f, 2.0f })
+        for (const float width : { 2.0f, 1.75f, 5.0f })
+        {
+            ui_core::CpuPhosphorRenderer renderer;
+            renderer.configure({ juce::Colours::orange, width, 0.716f, 24.0f, 1.0f, 1.0f });
+            juce::Path path;
+            path.startNewSubPath(40.0f, 150.0f);
+            for (int i = 1; i <= 200; ++i)
+                path.lineTo(40.0f + (float) i * 1.5f, 150.0f - 80.0f * std::sin((float) i * 0.09f));
+            const juce::Rectangle<float> area(30.0f, 60.0f, 320.0f, 190.0f);
+            const int w = juce::roundToInt(400 * scale), h = juce::roundToInt(300 * scale);
+
+            auto drawn = backdrop(w, h);
+            {
+                juce::Graphics g(drawn);
+                g.addTransform(juce::AffineTransform::scale(scale));
+                renderer.submit(g, path, area);
+            }
+            auto reference = backdrop(w, h);
+            {
+                juce::Graphics g(reference);
+                g.addTransform(juce::AffineTransform::scale(scale));
+                g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+                g.drawImage(renderer.getImage(), renderer.getImageBounds(), juce::RectanglePlacement::stretchToFit, false);
+            }
+            EXPECT_EQ(maxChannelDifference(reference, drawn), 0) << "scale " << scale << ", width " << width;
+        }
 }
 } // namespace
