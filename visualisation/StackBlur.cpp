@@ -92,7 +92,15 @@ void blurRows(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int r, c
     }
 }
 
-// Separate non-inlined loops over restrict-qualified rows, so that the compiler vectorises them.
+// Separate non-inlined loops over restrict-qualified rows, so that the compiler vectorises them; on x86 a second,
+// AVX2 copy is picked at load time when the processor has it (the same integer results either way).
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+ #define ONDREL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+ #define ONDREL_VECTOR_CLONES
+#endif
+
+ONDREL_VECTOR_CLONES
 void divideRow(const std::uint32_t* __restrict sum, std::uint8_t* __restrict out, size_t n, const ExactDivider& divide)
 {
     const float reciprocal = divide.reciprocal;
@@ -100,6 +108,7 @@ void divideRow(const std::uint32_t* __restrict sum, std::uint8_t* __restrict out
         out[k] = (std::uint8_t) (std::uint32_t) (((float) (int) sum[k] + 0.5f) * reciprocal);
 }
 
+ONDREL_VECTOR_CLONES
 void advanceColumns(std::uint32_t* __restrict sum, std::uint32_t* __restrict sumIn, std::uint32_t* __restrict sumOut,
                     const std::uint8_t* __restrict entering, const std::uint8_t* __restrict centre,
                     const std::uint8_t* __restrict leaving, size_t n)
