@@ -120,7 +120,7 @@ void CpuPhosphorRenderer::drawGlow(juce::Graphics& g)
     if (band.getWidth() != bandW || band.getHeight() != bandH)
         band = juce::Image(juce::Image::ARGB, bandW, bandH, false);
     const juce::Image::BitmapData src(image, juce::Image::BitmapData::readOnly);
-    const float originX = std::floor(physX + 1.0e-3f), originY = std::floor(physY + 1.0e-3f);
+    const float originX = GlowUpscaler::firstPixel(physX), originY = GlowUpscaler::firstPixel(physY);
     const auto toLogical = juce::AffineTransform::scale(1.0f / scale);
     for (int ty = 0; ty < tilesY; ++ty)
     {

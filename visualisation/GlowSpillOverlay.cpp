@@ -193,7 +193,8 @@ bool GlowSpillOverlay::drawStretchedDirect(juce::Graphics& g, juce::Rectangle<fl
 
     const auto clip = g.getClipBounds();
     const juce::Image::BitmapData src(image, juce::Image::BitmapData::readOnly);
-    const float originX = imageBounds.getX() * scale, originY = imageBounds.getY() * scale;
+    const float originX = GlowUpscaler::firstPixel(imageBounds.getX() * scale);
+    const float originY = GlowUpscaler::firstPixel(imageBounds.getY() * scale);
     for (int i = 0; i < 4; ++i)
     {
         const auto band = bands[i].getIntersection(clip);

@@ -27,10 +27,12 @@ Tap tapFor(int o, int f, int phase) noexcept
 
 bool phaseFor(float edge, int factor, int& phase) noexcept
 {
-    const float q = edge - std::floor(edge);
+    const float q = edge - GlowUpscaler::firstPixel(edge); // in [-0.001, 0.999): float noise near a boundary
     const float p = 128.0f - 256.0f * q;
     phase = juce::roundToInt(p);
-    return std::abs(p - (float) phase) < 1.0e-3f && phase % factor == 0;
+    // Float noise in the position (up to 2e-4 of a pixel) is let through: the renderer's own fixed point rounds it
+    // away, or at worst moves a weight by 1/256.
+    return std::abs(p - (float) phase) < 0.05f && phase % factor == 0;
 }
 
 // v = (256 - fy) * p0 + fy * p1 over the source columns, as floats: exact (below 2^16).

@@ -5,6 +5,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cmath>
 #include <vector>
 
 namespace ui_core
@@ -27,6 +28,9 @@ public:
     // The grid for an image whose edge lies at physical position (x, y), or false when the renderer's sample
     // positions for it are not exact in its fixed point.
     static bool gridFor(float x, float y, int factor, Grid& grid) noexcept;
+
+    // The output pixel holding an edge at physical position v (output pixel 0 of the grid above).
+    static float firstPixel(float v) noexcept { return std::floor(v + 1.0e-3f); }
 
     // Writes the pixels of area, in output pixel coordinates, into dst at (dx, dy). Both images are 4 bytes per
     // pixel; the channels are treated alike.

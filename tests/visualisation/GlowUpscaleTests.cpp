@@ -197,3 +197,24 @@ TEST(GlowUpscale, RendererOutputEqualsTheWholeImageStretched)
         }
 }
 } // namespace
+
+namespace
+{
+TEST(GlowUpscale, GridPhaseFollowsTheEdgeWithinItsPixel)
+{
+    ui_core::GlowUpscaler::Grid grid;
+    ASSERT_TRUE(ui_core::GlowUpscaler::gridFor(6.0f, -36.0f, 2, grid));
+    EXPECT_EQ(grid.phaseX, 128);
+    EXPECT_EQ(grid.phaseY, 128);
+    ASSERT_TRUE(ui_core::GlowUpscaler::gridFor(5.99995f, -59.5f, 4, grid)); // float noise just below a boundary
+    EXPECT_EQ(grid.phaseX, 128);
+    EXPECT_EQ(ui_core::GlowUpscaler::firstPixel(5.99995f), 6.0f);
+    EXPECT_EQ(grid.phaseY, 0);
+    EXPECT_EQ(ui_core::GlowUpscaler::firstPixel(-59.5f), -60.0f);
+    ASSERT_TRUE(ui_core::GlowUpscaler::gridFor(0.25f, 0.75f, 2, grid));
+    EXPECT_EQ(grid.phaseX, 64);
+    EXPECT_EQ(grid.phaseY, -64);
+    EXPECT_FALSE(ui_core::GlowUpscaler::gridFor(0.3f, 0.0f, 2, grid)) << "not exact in 1/256";
+    EXPECT_FALSE(ui_core::GlowUpscaler::gridFor(0.0f, 0.0f, 3, grid)) << "3 does not divide 256";
+}
+} // namespace
