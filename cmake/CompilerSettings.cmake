@@ -15,6 +15,12 @@ add_library(ondrel_warnings INTERFACE)
 target_compile_options(ondrel_warnings INTERFACE -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
 
 if(ONDREL_SANITIZERS)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # Checks stay recoverable so that the suppression file applies; UBSAN_OPTIONS=halt_on_error=1 still stops at the first report.
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(ONDREL_THREAD_SANITIZER)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
 endif()

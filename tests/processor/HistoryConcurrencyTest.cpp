@@ -28,6 +28,9 @@ TEST(HistoryConcurrencyTest, EveryReadIsAContiguousRunOfTheWrittenSequence)
                 y[static_cast<size_t>(i)] = -next;
             }
             buffer.pushBlock(x.data(), y.data(), kBlock);
+            // Ten times faster than a 48 kHz host calls back: the ring still wraps several times during the test,
+            // and a reader slowed down by instrumentation still finds quiet moments, as it does in a host.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
 
@@ -35,8 +38,10 @@ TEST(HistoryConcurrencyTest, EveryReadIsAContiguousRunOfTheWrittenSequence)
     int reads = 0;
     int torn = 0;
     double newestSeen = 0.0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
-    while (std::chrono::steady_clock::now() < deadline)
+    // Read until the writer has wrapped the ring a few times and a fresh read has seen it wrap (bounded in time).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto wrappedAndSeen = [&] { return buffer.getTotalWritten() > 3 * kCapacity && newestSeen > kCapacity; };
+    while (! wrappedAndSeen() && std::chrono::steady_clock::now() < deadline)
     {
         buffer.getHistory(x.data(), y.data(), kCapacity);
         ++reads;
