@@ -11,11 +11,6 @@
 
 namespace
 {
-struct JuceRuntime
-{
-    juce::ScopedJuceInitialiser_GUI gui;
-};
-
 // A live X-Y frame: the newest 2048 pairs of a sine through a tanh stage, with a little noise.
 std::vector<juce::Point<double>> liveTanhPoints(int n)
 {
@@ -97,7 +92,6 @@ void runFrames(benchmark::State& state, Scene& scene)
 
 void BM_PlotFrameXY(benchmark::State& state)
 {
-    static JuceRuntime runtime;
     const bool large = state.range(0) != 0;
     Scene scene(large ? 1600 : 700, large ? 1932 : 482, large ? 2.0f : 1.0f);
     const auto pts = liveTanhPoints(2048);
@@ -109,7 +103,6 @@ void BM_PlotFrameXY(benchmark::State& state)
 // comparison within one run.
 void BM_PlotFrameXYJuceStretch(benchmark::State& state)
 {
-    static JuceRuntime runtime;
     const bool large = state.range(0) != 0;
     Scene scene(large ? 1600 : 700, large ? 1932 : 482, large ? 2.0f : 1.0f);
     scene.plot.getPrimaryRenderer().setDirectUpscale(false);
@@ -121,7 +114,6 @@ void BM_PlotFrameXYJuceStretch(benchmark::State& state)
 
 void BM_PlotFrameTime(benchmark::State& state)
 {
-    static JuceRuntime runtime;
     const bool large = state.range(0) != 0;
     Scene scene(large ? 1600 : 700, large ? 1932 : 482, large ? 2.0f : 1.0f);
     std::vector<float> x, y;
@@ -158,3 +150,15 @@ BENCHMARK(BM_PlotFrameXY)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMi
 BENCHMARK(BM_PlotFrameXYJuceStretch)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotFrameTime)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StackBlur1000)->Arg(2)->Arg(31)->ArgName("radius")->Unit(benchmark::kMillisecond);
+
+// JUCE's GUI runtime lives exactly as long as the benchmarks run: shut down before static destructors start.
+int main(int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+    ::benchmark::Initialize(&argc, argv);
+    if (::benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}
