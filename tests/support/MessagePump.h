@@ -27,6 +27,14 @@ inline bool pumpMessagesUntil(const std::function<bool()>& done, std::chrono::mi
     return true;
 }
 
+// Runs the callbacks already posted (asynchronous updates and deferred deletions), without waiting for new ones.
+inline void runPendingMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+}
+
 // Delivers every message already queued (and those they queue in turn) for the given time.
 inline void pumpMessagesFor(std::chrono::milliseconds duration)
 {

@@ -54,13 +54,6 @@ juce::MouseEvent eventOn(juce::Component& c)
     return juce::MouseEvent(source, { 1, 1 }, {}, 0, 0, 0, 0, 0, &c, &c, now, { 1, 1 }, now, 1, false);
 }
 
-void runPendingMessages()
-{
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
-    {
-    }
-}
-
 int maxAlpha(const juce::Image& image)
 {
     int best = 0;

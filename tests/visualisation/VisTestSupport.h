@@ -3,6 +3,8 @@
 
 #include "visualisation/WaveformVisualizer.h"
 
+#include "support/ReviewImages.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
@@ -64,11 +66,6 @@ inline bool samePixels(const juce::Image& a, const juce::Image& b, juce::Rectang
 
 inline void savePng(const juce::Image& image, const juce::String& name)
 {
-    const auto dir = juce::File("/tmp/vis-renders");
-    dir.createDirectory();
-    auto file = dir.getChildFile(name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
+    test_support::saveReviewPng(image, "vis-renders", name);
 }
 } // namespace vis_test

@@ -12,6 +12,8 @@
 #include "widgets/TextEditor.h"
 #include "widgets/TextLabel.h"
 
+#include "support/ReviewImages.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
@@ -58,13 +60,8 @@ public:
 
     ~Sheet()
     {
-        const auto dir = juce::File("/tmp/ui-kit-renders");
-        dir.createDirectory();
-        auto file = dir.getChildFile(name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(image, out);
-        std::cout << file.getFullPathName() << "\n";
+        test_support::saveReviewPng(image, "ui-kit-renders", name);
+        std::cout << "/tmp/ui-kit-renders/" << name << ".png\n";
     }
 
 private:

@@ -2,6 +2,9 @@
 // synthetic mouse events.
 #pragma once
 
+#include "support/MessagePump.h"
+#include "support/ReviewImages.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -125,42 +128,17 @@ inline juce::Colour faded(juce::Colour c, float alpha) { return c.withMultiplied
 // Writes an image for a person to look at.
 inline void savePng(const juce::Image& image, const juce::String& name)
 {
-    const auto dir = juce::File("/tmp/ui-kit-renders");
-    dir.createDirectory();
-    auto file = dir.getChildFile(name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-}
-} // namespace widget_test
-
-namespace juce
-{
-// JUCE's own message-queue step on Linux (used by its plug-in wrappers); lets tests run posted callbacks.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
-namespace widget_test
-{
-// Runs the callbacks already posted to the message queue (asynchronous updates and deferred deletions).
-inline void runPendingMessages()
-{
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
-    {
-    }
+    test_support::saveReviewPng(image, "ui-kit-renders", name);
 }
 } // namespace widget_test
 
 namespace widget_test
 {
+using ::runPendingMessages;
+
 // Runs the message loop for a while so that timer callbacks (such as a parameter state's flush) happen.
 inline void runMessagesFor(int milliseconds)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        runPendingMessages();
-        juce::Thread::sleep(2);
-    }
+    pumpMessagesFor(std::chrono::milliseconds(milliseconds));
 }
 } // namespace widget_test
