@@ -1,5 +1,7 @@
 #include "widgets/InlineComboBox.h"
 
+#include "widgets/CaptionValueText.h"
+
 namespace ui_core
 {
 namespace
@@ -112,24 +114,7 @@ void InlineComboBox::paint(juce::Graphics& g)
         g.drawRoundedRectangle(bounds.reduced(style.borderWidth / 2.0f), style.cornerRadius, style.borderWidth);
     }
 
-    const int innerHeight = juce::jmax(0, getHeight() - 2 * style.innerMarginY);
-    const int captionHeight = juce::jmax(0, juce::jmin(innerHeight, (innerHeight - style.captionGap) / 2));
-    const int innerWidth = juce::jmax(0, getWidth() - 2 * style.innerMarginX);
-    const juce::Rectangle<int> captionArea(style.innerMarginX, style.innerMarginY, innerWidth, captionHeight);
-    const int valueTop = style.innerMarginY + captionHeight + juce::jmin(style.captionGap, innerHeight - captionHeight);
-    const juce::Rectangle<int> valueArea(style.innerMarginX, valueTop, innerWidth,
-                                         juce::jmax(0, style.innerMarginY + innerHeight - valueTop));
-    const juce::Justification justification(style.justification);
-
-    if (caption.isNotEmpty())
-    {
-        g.setFont(style.captionFont);
-        g.setColour(style.captionColour.withMultipliedAlpha(opacity));
-        g.drawText(caption.toUpperCase(), captionArea, justification, true);
-    }
-    g.setFont(style.valueFont);
-    g.setColour(style.valueColour.withMultipliedAlpha(opacity));
-    g.drawText(getDisplayedText(), valueArea, justification, true);
+    paintCaptionAndValue(g, style, getLocalBounds(), caption, getDisplayedText(), opacity);
 }
 
 void InlineComboBox::mouseDown(const juce::MouseEvent&)

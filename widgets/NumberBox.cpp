@@ -1,5 +1,7 @@
 #include "widgets/NumberBox.h"
 
+#include "widgets/CaptionValueText.h"
+
 #include <cmath>
 
 namespace ui_core
@@ -103,26 +105,7 @@ void NumberBox::paint(juce::Graphics& g)
     if (editing)
         return;
 
-    const int innerHeight = juce::jmax(0, getHeight() - 2 * style.innerMarginY);
-    const int captionHeight = juce::jmin(innerHeight, (innerHeight - style.captionGap) / 2);
-    const int innerWidth = juce::jmax(0, getWidth() - 2 * style.innerMarginX);
-    const juce::Rectangle<int> captionArea(style.innerMarginX, style.innerMarginY, innerWidth,
-                                           juce::jmax(0, captionHeight));
-    const int valueTop = style.innerMarginY + captionArea.getHeight()
-                         + juce::jmin(style.captionGap, innerHeight - captionArea.getHeight());
-    const juce::Rectangle<int> valueArea(style.innerMarginX, valueTop, innerWidth,
-                                         juce::jmax(0, style.innerMarginY + innerHeight - valueTop));
-    const juce::Justification justification(style.justification);
-
-    if (caption.isNotEmpty())
-    {
-        g.setFont(style.captionFont);
-        g.setColour(style.captionColour.withMultipliedAlpha(opacity));
-        g.drawText(caption.toUpperCase(), captionArea, justification, true);
-    }
-    g.setFont(style.valueFont);
-    g.setColour(style.valueColour.withMultipliedAlpha(opacity));
-    g.drawText(formatValue(getValue()), valueArea, justification, true);
+    paintCaptionAndValue(g, style, getLocalBounds(), caption, formatValue(getValue()), opacity);
 }
 
 juce::Rectangle<int> NumberBox::editorArea() const
