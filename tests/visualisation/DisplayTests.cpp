@@ -5,13 +5,14 @@
 #include "visualisation/ScaleDisplay.h"
 #include "visualisation/SmoothingDisplay.h"
 #include "support/MessagePump.h"
+#include "support/StubProcessor.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 // Just enough of a processor to hold the three parameters the displays follow.
-class ParameterHost : public juce::AudioProcessor
+class ParameterHost : public test_support::StubProcessor
 {
 public:
     ParameterHost() : state(*this, nullptr, "PARAMETERS", layout()) {}
@@ -26,23 +27,6 @@ public:
         l.add(std::make_unique<juce::AudioParameterInt>(juce::ParameterID { "smoothing", 1 }, "Smoothing", 0, 100, 7));
         return l;
     }
-
-    const juce::String getName() const override { return "host"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 
     juce::AudioProcessorValueTreeState state;
 };

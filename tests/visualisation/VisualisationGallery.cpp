@@ -1,6 +1,7 @@
 // Renders the plot (live X-Y with glow, a frozen curve, time mode), the displays and the panels to PNG files under
 // /tmp/vis-renders for a person to look at. Not a test: run it after changing how something draws.
 #include "VisTestSupport.h"
+#include "support/StubProcessor.h"
 
 #include "design/DesignTokens.h"
 #include "visualisation/ControlPanels.h"
@@ -43,7 +44,7 @@ struct Editorish
     }
 };
 
-struct Params : juce::AudioProcessor
+struct Params : test_support::StubProcessor
 {
     Params() : state(*this, nullptr, "P", layout()) {}
     static juce::AudioProcessorValueTreeState::ParameterLayout layout()
@@ -56,22 +57,6 @@ struct Params : juce::AudioProcessor
         l.add(std::make_unique<juce::AudioParameterInt>(juce::ParameterID { "smoothing", 1 }, "Smoothing", 0, 100, 9));
         return l;
     }
-    const juce::String getName() const override { return "p"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
     juce::AudioProcessorValueTreeState state;
 };
 

@@ -1,5 +1,6 @@
 // Inline combo boxes with their parameter attachment and factories, the self-painted combo box and the popup look.
 #include "WidgetTestSupport.h"
+#include "support/StubProcessor.h"
 
 #include "design/DesignTokens.h"
 #include "processor/ParameterIds.h"
@@ -13,7 +14,7 @@ namespace
 using namespace widget_test;
 
 // The smallest processor that owns a parameter state with an undo manager, as the plug-in does.
-class ChoiceProcessor : public juce::AudioProcessor
+class ChoiceProcessor : public test_support::StubProcessor
 {
 public:
     ChoiceProcessor() : state(*this, &undo, "PARAMETERS", layout()) {}
@@ -36,23 +37,6 @@ public:
     {
         return *dynamic_cast<juce::AudioParameterChoice*>(state.getParameter(id));
     }
-
-    const juce::String getName() const override { return "choices"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 
     juce::UndoManager undo;
     juce::AudioProcessorValueTreeState state;
