@@ -23,3 +23,6 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/InlineComboBoxAttachment.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InlineComboBoxFactory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InlineComboBoxStyle.cpp)
+target_sources(OndrelDurud PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/DisplayScale.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScaledEditorConstrainer.cpp)
