@@ -7,9 +7,12 @@ namespace
 constexpr int kMinimumKnob = 40;
 constexpr double kInitialStep = 0.1;
 
+// The card, not the whole bounds, carries the surface: the shadow then falls inside the bounds, where the parent's
+// clip leaves it visible (the editor gives each panel exactly the area above its display).
 void paintPanelSurface(juce::Graphics& g, juce::Component& c, const ui_core::ScaleControlsPanelStyle& s)
 {
-    ui_core::paintRaisedSurface(g, c.getLocalBounds().toFloat(), s.cornerRadius, s.background, s.backgroundAlpha,
+    const auto card = ui_core::panelCardBounds(c.getLocalBounds(), s).toFloat();
+    ui_core::paintRaisedSurface(g, card, s.cornerRadius, s.background, s.backgroundAlpha,
                                 s.outline, s.outlineAlpha, s.outlineThickness, s.shadowAlpha, s.shadowRadius,
                                 s.shadowOffsetY);
 }
@@ -43,13 +46,15 @@ void ScaleControlsPanel::setStyle(const ui_core::ScaleControlsPanelStyle& newSty
 
 void ScaleControlsPanel::resized()
 {
+    // Padding and layout are measured from the card, the part of the bounds the panel visibly takes.
+    const auto card = ui_core::panelCardBounds(getLocalBounds(), style);
     const int p = style.padding, g = style.knobGap, c = style.captionGap;
     const int h = captionX.getPreferredHeight();
-    const int w = juce::jmax(0, getWidth() - 2 * p);
-    const int v = juce::jmax(0, getHeight() - 2 * p);
+    const int w = juce::jmax(0, card.getWidth() - 2 * p);
+    const int v = juce::jmax(0, card.getHeight() - 2 * p);
     const int k = juce::jmax(kMinimumKnob, juce::jmin((w - g) / 2, v - h - c));
-    const int x0 = p + (w - 2 * k - g) / 2;
-    const int y0 = p + (v - h - c - k) / 2;
+    const int x0 = card.getX() + p + (w - 2 * k - g) / 2;
+    const int y0 = card.getY() + p + (v - h - c - k) / 2;
     captionX.setBounds(x0 - g / 4, y0, k + g / 2, h);
     captionY.setBounds(x0 + k + g - g / 4, y0, k + g / 2, h);
     knobX.setBounds(x0, y0 + h + c, k, k);
@@ -79,9 +84,10 @@ void SmoothingControlsPanel::setStyle(const ui_core::ScaleControlsPanelStyle& ne
 
 void SmoothingControlsPanel::resized()
 {
+    const auto card = ui_core::panelCardBounds(getLocalBounds(), style);
     const int p = style.padding;
-    const auto inner = getLocalBounds().reduced(p);
-    const int k = juce::jmax(kMinimumKnob, juce::jmin(getWidth() - 2 * p, getHeight() - 2 * p));
+    const auto inner = card.reduced(p);
+    const int k = juce::jmax(kMinimumKnob, juce::jmin(card.getWidth() - 2 * p, card.getHeight() - 2 * p));
     knob.setBounds(juce::Rectangle<int>(k, k).withCentre(inner.getCentre()));
 }
 

@@ -39,6 +39,7 @@ public:
     SmoothingControlsPanel();
 
     void setStyle(const ui_core::ScaleControlsPanelStyle& newStyle);
+    const ui_core::ScaleControlsPanelStyle& getStyle() const noexcept { return style; }
     ui_core::Rotary3DKnob& getSmoothingKnob() noexcept { return knob; }
 
     void resized() override;

@@ -5,7 +5,7 @@
 namespace ui_core
 {
 ValueDisplay::ValueDisplay(juce::AudioProcessorValueTreeState& s, juce::StringArray parameterIds)
-    : state(s), ids(std::move(parameterIds)), mousePosition([this] { return getMouseXYRelative(); })
+    : mousePosition([this] { return getMouseXYRelative(); }), state(s), ids(std::move(parameterIds))
 {
     for (const auto& id : ids)
         if (state.getParameter(id) != nullptr)
@@ -109,7 +109,7 @@ void ValueDisplay::paint(juce::Graphics& g)
     if (lit && style.outlineAlpha > 0.0f)
     {
         g.setColour(style.outlineColour.withMultipliedAlpha(style.outlineAlpha));
-        g.drawRoundedRectangle(bounds.reduced(style.outlineThickness / 2.0f), style.cornerRadius, style.outlineThickness);
+        g.drawRoundedRectangle(bounds, style.cornerRadius, style.outlineThickness);
     }
 
     const auto inner = getLocalBounds().reduced(style.insetX, style.insetY);

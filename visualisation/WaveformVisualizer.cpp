@@ -67,6 +67,11 @@ void WaveformVisualizer::setTimeSeries(const std::vector<float>& x, const std::v
     timeX.assign(x.begin(), x.end());
     timeY.assign(y.begin(), y.end());
     timeMode = true;
+    // The X-Y data and the paths built from it belong to the other mode.
+    points.clear();
+    hasPoints = false;
+    primaryPath.clear();
+    secondaryPath.clear();
     restartGlowCountdown();
     requestPaint();
     if (onStateChanged)

@@ -1,6 +1,7 @@
 #include "widgets/NumberBox.h"
 
 #include "widgets/CaptionValueText.h"
+#include "widgets/InlineEntryColours.h"
 
 #include <cmath>
 
@@ -99,7 +100,7 @@ void NumberBox::paint(juce::Graphics& g)
     if (borderAlpha > 0.0f)
     {
         g.setColour(border.withMultipliedAlpha(borderAlpha));
-        g.drawRoundedRectangle(bounds.reduced(style.borderWidth / 2.0f), style.cornerRadius, style.borderWidth);
+        g.drawRoundedRectangle(bounds, style.cornerRadius, style.borderWidth);
     }
 
     if (editing)
@@ -221,10 +222,8 @@ void NumberBox::startTextEditing()
 
     editor = std::make_unique<juce::TextEditor>();
     editor->setFont(style.valueFont);
-    editor->setColour(juce::TextEditor::textColourId, style.editingTextColour);
-    editor->setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-    editor->setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
-    editor->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    // The record has no caret colour of its own: the caret takes the editing text colour.
+    applyInlineEntryColours(*editor, style.editingTextColour, style.editingTextColour);
     editor->setJustification(juce::Justification::centred);
 
     const bool integer = hasIntegerInterval();

@@ -203,7 +203,9 @@ void Rotary3DKnob::paint(juce::Graphics& g)
 
     if (textEntry.isActive() && (textEntry.getOverlayParent() == nullptr || textEntry.getOverlayParent() == this))
     {
-        const auto area = textEntry.editorBounds().expanded(2);
+        // The 2-px margin around the entry reaches past the knob's edge, where the clip would cut the rounded
+        // corners off; kept to the knob, the whole rounded shape shows.
+        const auto area = textEntry.editorBounds().expanded(2).getIntersection(getLocalBounds());
         g.setColour(textEntry.getStyle().backdropColour);
         g.fillRoundedRectangle(area.toFloat(), textEntry.getStyle().backdropCornerRadius);
     }

@@ -1,6 +1,7 @@
 #include "widgets/SliderTextEntry.h"
 
 #include "design/DesignTokens.h"
+#include "widgets/InlineEntryColours.h"
 
 #include <cmath>
 
@@ -81,11 +82,7 @@ void SliderTextEntry::tryStart()
 
     editor = std::make_unique<juce::TextEditor>();
     editor->setFont(style.font);
-    editor->setColour(juce::TextEditor::textColourId, style.textColour);
-    editor->setColour(juce::CaretComponent::caretColourId, style.caretColour);
-    editor->setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-    editor->setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
-    editor->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    applyInlineEntryColours(*editor, style.textColour, style.caretColour);
     editor->setJustification(juce::Justification::centred);
 
     const bool integer = hasIntegerInterval();

@@ -38,6 +38,8 @@ void TextEditor::applyStyle()
     setColour(textColourId, style.textColour);
     setColour(backgroundColourId, style.backgroundColour.withMultipliedAlpha(style.backgroundAlpha));
     setColour(highlightColourId, style.highlightColour.withMultipliedAlpha(style.highlightAlpha));
+    // Selected text keeps the text colour rather than JUCE's default highlighted-text white.
+    setColour(highlightedTextColourId, style.textColour);
     setColour(outlineColourId, style.outlineColour.withMultipliedAlpha(style.outlineAlpha));
     setColour(focusedOutlineColourId, style.focusedOutlineColour.withMultipliedAlpha(style.focusedOutlineAlpha));
     setColour(shadowColourId, style.shadowColour.withMultipliedAlpha(style.shadowAlpha));

@@ -1,6 +1,7 @@
 // The scale and smoothing read-outs: value texts, dimming, the pop-up panel's rules, and the panels' layout.
 #include "VisTestSupport.h"
 
+#include "design/DesignTokens.h"
 #include "visualisation/ControlPanels.h"
 #include "visualisation/ScaleDisplay.h"
 #include "visualisation/SmoothingDisplay.h"
@@ -181,6 +182,31 @@ TEST(ControlsPopup, RealTimerClosesThePanelWithinAFewPolls)
     EXPECT_FALSE(rig.display.isTimerRunning());
 }
 
+TEST(ScaleDisplay, OutlineIsStrokedOnTheBoundsSoOnlyItsInnerHalfShows)
+{
+    ParameterHost host;
+    ui_core::ScaleDisplay display(host.state);
+    auto style = ui_core::ScaleDisplayRoles::NeutralDark();
+    style.hoverBackground = juce::Colours::black;
+    style.hoverBackgroundAlpha = 1.0f;
+    style.outlineColour = juce::Colours::white;
+    style.outlineAlpha = 1.0f;
+    style.outlineThickness = 2.0f;
+    display.setStyle(style);
+    display.setBounds(0, 0, 122, 50);
+    display.mousePosition = [] { return juce::Point<int>(5, 5); };
+    display.mouseEnter(eventOn(display));
+    const auto image = vis_test::paint(display);
+
+    // A 2-px line centred on the edge: its outer pixel is clipped away, its inner one lands on the edge row.
+    for (const auto edge : { juce::Point<int>(61, 0), juce::Point<int>(61, 49), juce::Point<int>(0, 25),
+                             juce::Point<int>(121, 25) })
+        EXPECT_GT(image.getPixelAt(edge.x, edge.y).getBrightness(), 0.97f) << edge.toString();
+    for (const auto inside : { juce::Point<int>(61, 1), juce::Point<int>(61, 48), juce::Point<int>(1, 25),
+                               juce::Point<int>(120, 25) })
+        EXPECT_LT(image.getPixelAt(inside.x, inside.y).getBrightness(), 0.03f) << inside.toString();
+}
+
 TEST(ControlPanels, ScaleKnobsAndCaptionsAreCentredPairsAndTheSmoothingKnobIsCentred)
 {
     ui_panels::ScaleControlsPanel panel;
@@ -189,10 +215,13 @@ TEST(ControlPanels, ScaleKnobsAndCaptionsAreCentredPairsAndTheSmoothingKnobIsCen
     for (const auto size : { juce::Point<int>(180, 100), juce::Point<int>(300, 100), juce::Point<int>(60, 60) })
     {
         panel.setSize(size.x, size.y);
+        // The layout fills the card: the bounds less the shadow's reach (8 px, 2 px further up than down).
+        const auto card = ui_core::panelCardBounds(panel.getLocalBounds(), panel.getStyle());
+        EXPECT_EQ(card, juce::Rectangle<int>(8, 10, size.x - 16, size.y - 16));
         const int p = 6, g = 8, c = 2;
-        const int w = std::max(0, size.x - 2 * p), v = std::max(0, size.y - 2 * p);
+        const int w = std::max(0, card.getWidth() - 2 * p), v = std::max(0, card.getHeight() - 2 * p);
         const int k = std::max(40, std::min((w - g) / 2, v - h - c));
-        const int x0 = p + (w - 2 * k - g) / 2, y0 = p + (v - h - c - k) / 2;
+        const int x0 = card.getX() + p + (w - 2 * k - g) / 2, y0 = card.getY() + p + (v - h - c - k) / 2;
         EXPECT_EQ(panel.getScaleXKnob().getBounds(), juce::Rectangle<int>(x0, y0 + h + c, k, k)) << size.toString();
         EXPECT_EQ(panel.getScaleYKnob().getBounds(), juce::Rectangle<int>(x0 + k + g, y0 + h + c, k, k));
         EXPECT_EQ(panel.getScaleXCaption().getBounds(), juce::Rectangle<int>(x0 - g / 4, y0, k + g / 2, h));
@@ -203,7 +232,57 @@ TEST(ControlPanels, ScaleKnobsAndCaptionsAreCentredPairsAndTheSmoothingKnobIsCen
 
     ui_panels::SmoothingControlsPanel smoothing;
     smoothing.setSize(120, 100);
-    EXPECT_EQ(smoothing.getSmoothingKnob().getBounds(), juce::Rectangle<int>(16, 6, 88, 88));
+    // Card (8, 10, 104, 84), its inner area (14, 16, 92, 72): a 72-px knob centred on (60, 52).
+    EXPECT_EQ(smoothing.getSmoothingKnob().getBounds(), juce::Rectangle<int>(24, 16, 72, 72));
+}
+
+// The panel alone, clipped to its bounds as the editor clips it, on the editor's background.
+juce::Image panelOnBackdrop(juce::Component& panel, juce::Colour backdrop)
+{
+    juce::Image image(juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    juce::Graphics g(image);
+    g.fillAll(backdrop);
+    panel.paintEntireComponent(g, true);
+    return image;
+}
+
+TEST(ControlPanels, DropShadowFallsInsideThePanelsOwnBounds)
+{
+    ThemeOverrides::instance().restoreDefaults();
+    const auto backdrop = DesignTokens::Semantic::color()[1];
+    ui_panels::ScaleControlsPanel scalePanel;
+    scalePanel.setSize(122, 100); // as the editor places it above the scale display
+    ui_panels::SmoothingControlsPanel smoothingPanel;
+    smoothingPanel.setSize(72, 100);
+
+    for (auto* panel : { (juce::Component*) &scalePanel, (juce::Component*) &smoothingPanel })
+    {
+        const auto image = panelOnBackdrop(*panel, backdrop);
+        const int w = panel->getWidth(), h = panel->getHeight();
+        // Between the card and the bounds: shadow, darker than the backdrop; deepest right at the card's edge,
+        // and heavier above the card than below it (the shadow is cast 2 px upwards).
+        const auto above = image.getPixelAt(w / 2, 8), below = image.getPixelAt(w / 2, h - 5);
+        const auto left = image.getPixelAt(6, h / 2), right = image.getPixelAt(w - 7, h / 2);
+        for (const auto shadow : { above, below, left, right })
+            EXPECT_LT(shadow.getBrightness(), backdrop.getBrightness()) << shadow.toDisplayString(true);
+        EXPECT_LT(image.getPixelAt(w / 2, 8).getBrightness(), image.getPixelAt(w / 2, 2).getBrightness());
+        EXPECT_LT(above.getBrightness(), below.getBrightness());
+        // Inside the card: the panel's own fill.
+        const auto fill = backdrop.overlaidWith(DesignTokens::Semantic::color()[0].withAlpha(0.98f));
+        EXPECT_LE(std::abs(image.getPixelAt(w / 2, h / 2 - 30).getBrightness() - fill.getBrightness()), 0.01f);
+    }
+}
+
+TEST(ControlPanels, WithoutAShadowTheCardIsTheWholePanel)
+{
+    auto style = ui_core::ScaleControlsPanelRoles::Popup();
+    style.shadowAlpha = 0.0f;
+    EXPECT_EQ(ui_core::panelCardBounds({ 0, 0, 122, 100 }, style), juce::Rectangle<int>(0, 0, 122, 100));
+    style.shadowAlpha = 0.3f;
+    style.shadowOffsetY = 3.0f;
+    style.shadowRadius = 4.0f;
+    EXPECT_EQ(ui_core::panelCardBounds({ 0, 0, 122, 100 }, style), juce::Rectangle<int>(4, 1, 114, 92));
+    EXPECT_EQ(ui_core::panelCardBounds({ 0, 0, 6, 6 }, style), juce::Rectangle<int>(4, 1, 0, 0));
 }
 
 TEST(ControlPanels, StripPaintsItsRoundedSurfaceAndIgnoresAnEqualStyle)

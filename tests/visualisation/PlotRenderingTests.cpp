@@ -62,6 +62,48 @@ TEST(PlotRendering, TimeModeNeedsTwoEqualTraces)
     EXPECT_EQ(paint(plot).getPixelAt(60, 20), juce::Colours::black);
 }
 
+TEST(PlotRendering, EachFeedDropsTheOtherModesData)
+{
+    ui_core::WaveformVisualizer plot;
+    plot.setBounds(0, 0, 120, 80);
+    auto style = plainStyle();
+    style.secondaryColour = juce::Colours::red;
+    style.secondaryAlpha = 1.0f;
+    plot.setStyle(style);
+    const std::vector<float> x { 0.5f, 0.5f, 0.5f }, y { -0.5f, -0.5f, -0.5f };
+
+    // X-Y, then time: the diagonal is gone at once; the next frame traces X alone at +0.5 (y = 20).
+    plot.setPoints(vis_test::line({ -1, -1 }, { 1, 1 }));
+    paint(plot);
+    ASSERT_GT(plot.getPrimaryPath().getBounds().getHeight(), 70.0f);
+    plot.setTimeSeries(x, y);
+    EXPECT_TRUE(plot.getPrimaryPath().isEmpty());
+    auto image = paint(plot);
+    EXPECT_NEAR(plot.getPrimaryPath().getBounds().getCentreY(), 20.0f, 0.5f);
+    EXPECT_LT(plot.getPrimaryPath().getBounds().getHeight(), 1.0f);
+    EXPECT_EQ(image.getPixelAt(20, 66), juce::Colours::black); // where the diagonal ran
+
+    // A trace too short to draw leaves nothing of the X-Y data behind either.
+    plot.setPoints(vis_test::line({ -1, -1 }, { 1, 1 }));
+    paint(plot);
+    plot.setTimeSeries({ 0.5f }, { -0.5f });
+    image = paint(plot);
+    EXPECT_TRUE(plot.getPrimaryPath().isEmpty());
+    EXPECT_EQ(image.getPixelAt(20, 66), juce::Colours::black);
+
+    // Time, then X-Y: both traces are gone at once; the next frame draws the diagonal and no Y trace.
+    plot.setTimeSeries(x, y);
+    paint(plot);
+    ASSERT_FALSE(plot.getSecondaryPath().isEmpty());
+    plot.setPoints(vis_test::line({ -1, -1 }, { 1, 1 }));
+    EXPECT_TRUE(plot.getPrimaryPath().isEmpty());
+    EXPECT_TRUE(plot.getSecondaryPath().isEmpty());
+    image = paint(plot);
+    EXPECT_TRUE(plot.getSecondaryPath().isEmpty());
+    EXPECT_GT(plot.getPrimaryPath().getBounds().getHeight(), 70.0f);
+    EXPECT_EQ(image.getPixelAt(100, 60), juce::Colours::black); // where the Y trace ran
+}
+
 TEST(PlotRendering, GlowReachesBeyondTheCoreButNotBeyondTheCoveredRectangle)
 {
     ui_core::WaveformVisualizer plot;

@@ -110,11 +110,12 @@ void renderControls()
     g.addTransform(juce::AffineTransform::scale(kScale));
     g.fillAll(DesignTokens::Semantic::color()[1]);
 
+    // Clipped to the component's own bounds, as its parent in the editor clips it.
     auto place = [&g](juce::Component& c, int x, int y)
     {
         juce::Graphics::ScopedSaveState s(g);
         g.setOrigin(x, y);
-        g.reduceClipRegion(c.getLocalBounds().expanded(12)); // room for the panels' shadows
+        g.reduceClipRegion(c.getLocalBounds());
         c.paintEntireComponent(g, true);
     };
 
@@ -127,25 +128,27 @@ void renderControls()
     auto scaleStyle = ui_core::ScaleDisplayRoles::NeutralDark();
     scaleStyle.valueFont = ui_core::FontCatalog::mono(ui_core::FontWeight::Regular, 15.0f);
     scale.setStyle(scaleStyle);
-    scale.setBounds(0, 0, 150, 40);
+    scale.setBounds(0, 0, 122, 50);
     scale.setVisible(true);
-    place(scale, 20, 168);
+    place(scale, 20, 163);
 
     ui_core::ScaleDisplay hovered(params.state);
     hovered.setStyle(scaleStyle);
-    hovered.setBounds(0, 0, 150, 40);
+    hovered.setBounds(0, 0, 122, 50);
     hovered.mousePosition = [] { return juce::Point<int>(5, 5); };
     hovered.mouseEnter(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0,
                                         &hovered, &hovered, {}, {}, {}, 1, false));
-    place(hovered, 180, 168);
+    place(hovered, 180, 163);
 
     ui_core::SmoothingDisplay smoothing(params.state);
-    smoothing.setBounds(0, 0, 90, 40);
+    smoothing.setStyle(ui_core::SmoothingDisplayRoles::NeutralDark());
+    smoothing.setBounds(0, 0, 72, 50);
     smoothing.setEnabled(false);
-    place(smoothing, 340, 168);
+    place(smoothing, 340, 163);
 
+    // The panels as the editor places them: as wide as their display, 100 high, directly above it.
     ui_panels::ScaleControlsPanel scalePanel;
-    scalePanel.setBounds(0, 0, 150, 100);
+    scalePanel.setBounds(0, 0, 122, 100);
     for (auto* k : { &scalePanel.getScaleXKnob(), &scalePanel.getScaleYKnob() })
     {
         k->setVisible(true);
@@ -153,13 +156,14 @@ void renderControls()
     }
     scalePanel.getScaleXKnob().setValue(-12.345);
     scalePanel.getScaleYKnob().setValue(0.0);
-    place(scalePanel, 180, 50);
+    place(scalePanel, 180, 63);
 
     ui_panels::SmoothingControlsPanel smoothingPanel;
-    smoothingPanel.setBounds(0, 0, 90, 100);
+    smoothingPanel.setBounds(0, 0, 72, 100);
+    smoothingPanel.getSmoothingKnob().setVisible(true);
     smoothingPanel.getSmoothingKnob().setRange(0, 100, 1);
     smoothingPanel.getSmoothingKnob().setValue(9);
-    place(smoothingPanel, 340, 50);
+    place(smoothingPanel, 340, 63);
 
     vis_test::savePng(image, "displays-and-panels");
     std::cout << "/tmp/vis-renders/displays-and-panels.png\n";

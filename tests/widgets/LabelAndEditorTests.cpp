@@ -141,6 +141,7 @@ TEST_F(StyledTextEditorTest, StyleSetsColoursFlagsAndIndents)
     EXPECT_EQ(editor.findColour(juce::TextEditor::highlightColourId), field.accent.withMultipliedAlpha(0.3f));
     EXPECT_EQ(editor.findColour(juce::TextEditor::shadowColourId), field.innerBackground.withMultipliedAlpha(0.5f));
     EXPECT_EQ(editor.findColour(juce::TextEditor::textColourId), field.text);
+    EXPECT_EQ(editor.findColour(juce::TextEditor::highlightedTextColourId), field.text);
     EXPECT_EQ(editor.findColour(juce::CaretComponent::caretColourId), DesignTokens::Semantic::color()[49]);
     EXPECT_EQ(editor.getFont().getTypefacePtr(), ui_core::FontCatalog::nunitoRegular());
     EXPECT_EQ(editor.getJustificationType().getFlags(), juce::Justification::centredLeft);

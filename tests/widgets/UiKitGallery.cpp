@@ -116,7 +116,7 @@ void renderButtons()
 
 void renderTextControls()
 {
-    Sheet sheet("labels-and-editor", 330, 120);
+    Sheet sheet("labels-and-editor", 330, 170);
     ui_core::TextLabel caption("Scale X");
     caption.setStyle(ui_core::TextLabelRoles::ControlCaption());
     caption.setSize(80, caption.getPreferredHeight());
@@ -129,6 +129,9 @@ void renderTextControls()
     editor.setStyle(ui_core::TextEditorRoles::ArtistNameField());
     editor.setSize(300, 34);
     editor.setText("Ada Lovelace", false);
+    sheet.add(editor);
+    sheet.newRow();
+    editor.setHighlightedRegion({ 4, 12 });
     sheet.add(editor);
     sheet.newRow();
     editor.setText({}, false);

@@ -227,8 +227,9 @@ TEST_F(NumberBoxTest, StateFillsFollowHoverDragAndEditing)
 
     box.mouseEnter(mouseAt(box, { 40, 20 }));
     EXPECT_TRUE(colourNear(corner(), faded(style.hoverFill, 0.3f)));
+    // The 1-px border is centred on the edge: the clip keeps half of it.
     EXPECT_TRUE(colourNear(snapshot(box).getPixelAt(40, 0),
-                           faded(style.hoverFill, 0.3f).overlaidWith(faded(style.hoverBorder, 0.6f)), 3));
+                           faded(style.hoverFill, 0.3f).overlaidWith(faded(style.hoverBorder, 0.3f)), 3));
 
     press(20.0f);
     dragTo(10.0f);
@@ -241,6 +242,27 @@ TEST_F(NumberBoxTest, StateFillsFollowHoverDragAndEditing)
 
     box.setEnabled(false);
     EXPECT_EQ(corner().getAlpha(), 0); // no state fills while disabled
+}
+
+TEST_F(NumberBoxTest, OutlineIsStrokedOnTheBoundsSoOnlyItsInnerHalfShows)
+{
+    auto style = box.getStyle();
+    style.hoverFill = juce::Colours::black;
+    style.hoverFillAlpha = 1.0f;
+    style.hoverBorder = juce::Colours::white;
+    style.hoverBorderAlpha = 1.0f;
+    style.borderWidth = 2.0f;
+    box.setStyle(style);
+    box.mouseEnter(mouseAt(box, { 40, 20 }));
+    const auto image = snapshot(box);
+
+    // A 2-px line centred on the edge: its outer pixel is clipped away, its inner one lands on the edge row.
+    for (const auto edge : { juce::Point<int>(40, 0), juce::Point<int>(40, 39), juce::Point<int>(0, 30),
+                             juce::Point<int>(79, 30) })
+        EXPECT_TRUE(colourNear(image.getPixelAt(edge.x, edge.y), juce::Colours::white, 3)) << edge.toString();
+    for (const auto inside : { juce::Point<int>(40, 1), juce::Point<int>(40, 38), juce::Point<int>(1, 30),
+                               juce::Point<int>(78, 30) })
+        EXPECT_TRUE(colourNear(image.getPixelAt(inside.x, inside.y), juce::Colours::black, 3)) << inside.toString();
 }
 
 TEST_F(NumberBoxTest, EqualStyleRepaintsNothingAndRoleTakesItsTokens)
@@ -371,6 +393,28 @@ TEST_F(KnobTest, GetterAndSetterServeOneEntry)
     EXPECT_DOUBLE_EQ(knob.getValue(), 50.0);
     EXPECT_FALSE(entry.valueGetter);
     EXPECT_FALSE(entry.valueSetter);
+}
+
+TEST_F(KnobTest, BackdropInsideTheKnobHasItsRoundedCorners)
+{
+    auto entryStyle = knob.getTextEntry().getStyle();
+    entryStyle.backdropColour = juce::Colours::white;
+    knob.getTextEntry().setStyle(entryStyle);
+    knob.setVisible(true);
+    doubleClick();
+    ASSERT_TRUE(knob.getTextEntry().isActive());
+    knob.getTextEntry().getEditor()->setText({}, false);
+    const auto image = snapshot(knob);
+
+    // Radius 6: the corner pixels stay clear, the pixels just inside the corner arc and along the edges are
+    // backdrop. The knob's ring never reaches these corner pixels.
+    for (const auto corner : { juce::Point<int>(0, 0), juce::Point<int>(39, 0), juce::Point<int>(0, 39),
+                               juce::Point<int>(39, 39) })
+        EXPECT_EQ(image.getPixelAt(corner.x, corner.y).getAlpha(), 0) << corner.toString();
+    for (const auto inner : { juce::Point<int>(3, 3), juce::Point<int>(36, 3), juce::Point<int>(3, 36),
+                              juce::Point<int>(36, 36), juce::Point<int>(20, 0), juce::Point<int>(0, 20) })
+        EXPECT_TRUE(colourNear(image.getPixelAt(inner.x, inner.y), juce::Colours::white, 3)) << inner.toString();
+    knob.getTextEntry().getEditor()->onEscapeKey();
 }
 
 TEST_F(KnobTest, OverlayParentHoldsTheEditorAndItsBackdrop)
@@ -574,6 +618,37 @@ TEST_F(KnobPaintingTest, EqualStyleRepaintsNothing)
     changed.trackWidth = 4.0f;
     knob.setStyle(changed);
     EXPECT_GT(probe.repaints(), 0);
+}
+
+TEST_F(NumberBoxTest, OpenedEditorsSelectInTheThemedColours)
+{
+    const auto& c = DesignTokens::Semantic::color();
+    ui_core::Rotary3DKnob knob { ui_core::Rotary3DRoles::Accent() };
+    knob.setBounds(0, 0, 40, 40);
+    knob.getTextEntry().setStyle(ui_core::SliderTextEntryRoles::Standard());
+    knob.mouseDoubleClick(mouseAt(knob, { 20, 20 }, leftButton(), 2));
+    box.startTextEditing();
+
+    struct Case
+    {
+        const char* name;
+        juce::TextEditor* editor;
+        juce::Colour text, caret;
+    };
+    // The number box's caret takes its editing text colour; the knob's entry has a caret colour of its own.
+    for (const auto& e : { Case { "number box", box.getEditor(), c[9], c[9] },
+                           Case { "knob entry", knob.getTextEntry().getEditor(), c[7], c[49] } })
+    {
+        SCOPED_TRACE(e.name);
+        ASSERT_NE(e.editor, nullptr);
+        EXPECT_EQ(e.editor->getHighlightedText(), e.editor->getText());
+        EXPECT_EQ(e.editor->findColour(juce::TextEditor::highlightedTextColourId), e.text);
+        EXPECT_EQ(e.editor->findColour(juce::TextEditor::highlightColourId), e.text.withMultipliedAlpha(0.3f));
+        EXPECT_EQ(e.editor->findColour(juce::CaretComponent::caretColourId), e.caret);
+        EXPECT_EQ(e.editor->findColour(juce::TextEditor::textColourId), e.text);
+    }
+    knob.getTextEntry().end(false);
+    box.getEditor()->onEscapeKey();
 }
 
 TEST(KnobRoles, AccentTakesItsTokens)
