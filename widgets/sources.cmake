@@ -23,3 +23,8 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/InlineComboBoxAttachment.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InlineComboBoxFactory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InlineComboBoxStyle.cpp)
+target_sources(OndrelDurud PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/TooltipDisplayPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TooltipDisplayStyle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WarningOverlayPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WarningOverlayStyle.cpp)
