@@ -8,6 +8,7 @@
 #include "widgets/WarningOverlayPanel.h"
 
 #include <cmath>
+#include <functional>
 #include <type_traits>
 
 namespace
@@ -190,6 +191,24 @@ TEST_F(WarningOverlayTest, HeightStacksTheSectionsAndSkipsEmptyOnes)
     card.setStyle(style);
     card.setBody(kBody);
     EXPECT_GT(card.preferredHeight(300), card.preferredHeight(400));
+}
+
+TEST_F(WarningOverlayTest, EachTextSetterRepaints)
+{
+    card.setBounds(0, 0, 400, 300);
+    RepaintProbe probe(card);
+    const std::function<void()> setters[] = {
+        [this] { card.setTitle("Other title"); },
+        [this] { card.setBody("Other body"); },
+        [this] { card.setFooter("Other footer"); },
+        [this] { card.setDiagramLabels({ "A", "B", "C" }, "D"); },
+    };
+    for (const auto& set : setters)
+    {
+        probe.reset();
+        set();
+        EXPECT_GT(probe.repaints(), 0);
+    }
 }
 
 TEST_F(WarningOverlayTest, ClicksOnTheCardReachThePlotBelow)
