@@ -26,3 +26,8 @@ target_sources(OndrelDurud PRIVATE
 target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DisplayScale.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScaledEditorConstrainer.cpp)
+target_sources(OndrelDurud PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/TooltipDisplayPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TooltipDisplayStyle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WarningOverlayPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WarningOverlayStyle.cpp)
