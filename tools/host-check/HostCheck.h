@@ -11,6 +11,7 @@ struct HostCheckFinding
     juce::String name;
     bool passed = false;
     juce::String detail;
+    bool skipped = false; // the check does not apply to what was found; passed stays true
 };
 
 class HostCheck

@@ -1,0 +1,407 @@
+#include "EditorCheck.h"
+
+#include "ThreadCensus.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlockSize = 512;
+
+// The product editor's layout in logical pixels: a 68-pixel strip along the bottom edge, the logo 68 wide at its
+// left end, the freeze button 43 by 43 at x = logo + 71 and 3 below the strip's top.
+constexpr int kStripHeight = 68;
+constexpr int kFreezeX = 68 + 71;
+constexpr int kFreezeYFromBottom = kStripHeight - 3;
+constexpr int kButtonSize = 43;
+constexpr int kDefaultWidth = 700;
+constexpr int kDefaultHeight = 550;
+constexpr int kMinimumWidth = 600;
+constexpr int kMinimumHeight = 400;
+
+// A painted plot (trace, grid, anti-aliased text) holds hundreds of colours; an unpainted or black area one or two.
+constexpr int kMinimumColoursOfAPaintedPlot = 16;
+constexpr double kLongestAcceptableTeardownMs = 10000.0;
+
+// Ends the process when a step hangs, so that a deadlock reads as a failure rather than as CTest's timeout.
+class Watchdog
+{
+public:
+    Watchdog(juce::String stepName, std::chrono::seconds limit) : name(std::move(stepName))
+    {
+        thread = std::thread([this, limit] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (! finished.wait_for(lock, limit, [this] { return done; }))
+            {
+                std::cout << "  FAIL  " << name << ": still running after " << limit.count() << " s, stopping\n"
+                          << std::flush;
+                std::_Exit(3);
+            }
+        });
+    }
+
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        finished.notify_all();
+        thread.join();
+    }
+
+private:
+    juce::String name;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread thread;
+};
+
+juce::String sizeText(juce::Rectangle<int> r) { return juce::String(r.getWidth()) + " by " + juce::String(r.getHeight()); }
+
+bool nearly(int actual, double expected) { return std::abs(actual - expected) <= 2.0; }
+} // namespace
+
+// The host's top-level window: JUCE draws its own title bar, so no window manager is needed.
+class EditorCheck::HostWindow : public juce::DocumentWindow
+{
+public:
+    explicit HostWindow(juce::AudioProcessorEditor& content)
+        : juce::DocumentWindow("Ondrel Durud (host check)", juce::Colours::darkgrey, 0, true)
+    {
+        setUsingNativeTitleBar(false);
+        setResizable(true, false);
+        setContentNonOwned(&content, true);
+        setTopLeftPosition(40, 40);
+        setVisible(true);
+    }
+
+    void closeButtonPressed() override {}
+};
+
+EditorCheck::EditorCheck(juce::File bundleToCheck, juce::File screenshotFolder, X11Desktop& x11)
+    : bundle(std::move(bundleToCheck)), screenshots(std::move(screenshotFolder)), desktop(x11)
+{
+}
+
+EditorCheck::~EditorCheck()
+{
+    // Editor before window, window and audio before the instance: the order a host tears down in.
+    closeEditor();
+    destroyInstance();
+}
+
+void EditorCheck::expect(const juce::String& name, bool passed, const juce::String& detail)
+{
+    findings.push_back({ name, passed, detail });
+}
+
+void EditorCheck::skip(const juce::String& name, const juce::String& reason)
+{
+    findings.push_back({ name, true, reason, true });
+}
+
+void EditorCheck::pump(int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); }
+
+bool EditorCheck::pumpUntil(const std::function<bool()>& done, int timeoutMilliseconds)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMilliseconds);
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        pump(20);
+    }
+    return true;
+}
+
+std::vector<HostCheckFinding> EditorCheck::run()
+{
+    findings.clear();
+    const Watchdog watchdog("editor check", std::chrono::seconds(120));
+
+    expect("X server reachable", desktop.isOpen(), desktop.isOpen() ? sizeText(desktop.screenBounds()) + " screen"
+                                                                      : juce::String("no DISPLAY"));
+    expect("screenshot folder", screenshots.createDirectory().wasOk(), screenshots.getFullPathName());
+    if (! desktop.isOpen() || ! createInstance())
+        return findings;
+
+    if (! openEditor())
+        return findings;
+    checkLivePlot();
+    checkSizeLimits();
+    checkFreezeClick();
+    checkResize();
+    checkHostScale();
+    checkCloseAndReopen();
+    checkTeardownDuringRefit();
+    return findings;
+}
+
+bool EditorCheck::createInstance()
+{
+    format.findAllTypesForFile(descriptions, bundle.getFullPathName());
+    if (descriptions.isEmpty())
+    {
+        expect("instance created", false, "no plug-in class in " + bundle.getFullPathName());
+        return false;
+    }
+    juce::String error;
+    instance = format.createInstanceFromDescription(*descriptions[0], kSampleRate, kBlockSize, error);
+    if (instance == nullptr)
+    {
+        expect("instance created", false, error);
+        return false;
+    }
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(juce::AudioChannelSet::stereo());
+    layout.inputBuses.add(juce::AudioChannelSet::stereo());
+    layout.outputBuses.add(juce::AudioChannelSet::stereo());
+    const bool sidechainOn = instance->setBusesLayout(layout);
+    instance->prepareToPlay(kSampleRate, kBlockSize);
+    audio = std::make_unique<HostAudioThread>(*instance, kSampleRate, kBlockSize);
+    audio->start();
+    expect("audio running", sidechainOn, sidechainOn ? "48 kHz, 512-sample blocks, sidechain bus enabled: 997 Hz sine "
+                                                       "on the sidechain, its tanh soft clip on the main input"
+                                                     : "the sidechain bus could not be enabled");
+    return sidechainOn;
+}
+
+bool EditorCheck::openEditor()
+{
+    editor.reset(instance->createEditorIfNeeded());
+    if (editor == nullptr)
+    {
+        expect("editor created", false, "createEditorIfNeeded returned nothing");
+        return false;
+    }
+    window = std::make_unique<HostWindow>(*editor);
+    hostScale = 1.0f;
+    // The plug-in maps its window inside the host's embedding window and then sizes it through the host.
+    const bool shown = pumpUntil([this] { return pluginWindowMatchesEditor(); }, 5000);
+    expect("editor shown", shown, describeSizes());
+    return shown;
+}
+
+void EditorCheck::closeEditor()
+{
+    if (window != nullptr)
+        window->clearContentComponent();
+    // The VST3 editor's destructor detaches the plug-in's view and tells the instance the editor is gone.
+    editor.reset();
+    window.reset();
+}
+
+void EditorCheck::destroyInstance()
+{
+    if (audio != nullptr)
+        audio->stop();
+    audio.reset();
+    if (instance != nullptr)
+        instance->releaseResources();
+    instance.reset();
+}
+
+juce::Rectangle<int> EditorCheck::pluginWindowBounds() const
+{
+    if (window == nullptr || window->getPeer() == nullptr)
+        return {};
+    desktop.sync();
+    return desktop.deepestChildBounds(reinterpret_cast<unsigned long>(window->getPeer()->getNativeHandle()));
+}
+
+bool EditorCheck::pluginWindowMatchesEditor() const
+{
+    const auto plugin = pluginWindowBounds();
+    return editor != nullptr && plugin.getWidth() > 10 && plugin.getWidth() == editor->getWidth()
+           && plugin.getHeight() == editor->getHeight();
+}
+
+juce::String EditorCheck::describeSizes() const
+{
+    if (editor == nullptr)
+        return "no editor";
+    return "host-side editor " + sizeText(editor->getLocalBounds()) + ", plug-in window " + sizeText(pluginWindowBounds());
+}
+
+bool EditorCheck::resizeEditor(int width, int height)
+{
+    editor->setSize(width, height);
+    pump(300);
+    return pumpUntil([this] { return pluginWindowMatchesEditor(); }, 3000);
+}
+
+bool EditorCheck::setHostScale(float scale)
+{
+    hostScale = scale;
+    editor->setScaleFactor(scale);
+    pump(300);
+    return pumpUntil([this] { return pluginWindowMatchesEditor(); }, 3000);
+}
+
+juce::Image EditorCheck::screenshot(const juce::String& fileName)
+{
+    desktop.sync();
+    auto image = desktop.capture(window != nullptr ? window->getScreenBounds() : juce::Rectangle<int>());
+    auto file = screenshots.getChildFile(fileName);
+    file.deleteFile();
+    bool written = false;
+    if (image.isValid())
+        if (auto stream = file.createOutputStream())
+            written = juce::PNGImageFormat().writeImageToStream(image, *stream);
+    expect("screenshot " + fileName, written, written ? file.getFullPathName() + " (" + sizeText(image.getBounds()) + ")"
+                                                      : "could not capture or write " + file.getFullPathName());
+    return image;
+}
+
+juce::Point<int> EditorCheck::clickFreeze()
+{
+    // Logical layout positions scale with the host's factor; the plug-in window's bounds are physical pixels.
+    const auto plugin = pluginWindowBounds();
+    const int logicalHeight = juce::roundToInt(plugin.getHeight() / hostScale);
+    const juce::Point<int> centre(kFreezeX + kButtonSize / 2, logicalHeight - kFreezeYFromBottom + kButtonSize / 2);
+    desktop.click(plugin.getPosition() + (centre.toFloat() * hostScale).roundToInt());
+    return centre;
+}
+
+void EditorCheck::setParameterByName(const juce::String& name, float normalisedValue)
+{
+    for (auto* parameter : instance->getParameters())
+        if (parameter->getName(64) == name)
+            parameter->setValueNotifyingHost(normalisedValue);
+}
+
+void EditorCheck::checkLivePlot()
+{
+    // The editor plots on its 50 ms timer from the history the audio thread fills.
+    pump(1500);
+    const auto image = screenshot("editor-live.png");
+    const auto plugin = pluginWindowBounds();
+    const auto plot = plugin.withHeight(juce::jmax(1, plugin.getHeight() - kStripHeight))
+                          .translated(-window->getScreenX(), -window->getScreenY());
+    const int colours = countDistinctColours(image, plot);
+    expect("editor paints", colours >= kMinimumColoursOfAPaintedPlot,
+           juce::String(colours) + " distinct colours in the plot area " + sizeText(plot));
+}
+
+void EditorCheck::checkSizeLimits()
+{
+    // A host asks the plug-in's view to constrain every size it proposes.
+    const auto before = editor->getLocalBounds();
+    resizeEditor(300, 200);
+    const auto constrained = editor->getLocalBounds();
+    editorHasProductLimits = constrained.getWidth() == kMinimumWidth && constrained.getHeight() == kMinimumHeight;
+    const bool unconstrained = constrained.getWidth() == 300 && constrained.getHeight() == 200;
+    expect("size limits", (editorHasProductLimits || unconstrained) && pluginWindowMatchesEditor(),
+           "300 by 200 proposed, " + describeSizes()
+               + (editorHasProductLimits ? ": the product editor's minimum"
+                                         : unconstrained ? ": no limits (JUCE's generic editor)" : ": unexpected"));
+    resizeEditor(editorHasProductLimits ? kDefaultWidth : before.getWidth(),
+                 editorHasProductLimits ? kDefaultHeight : before.getHeight());
+}
+
+void EditorCheck::checkFreezeClick()
+{
+    ThreadCensus census;
+    census.startWatching();
+    const auto clicked = clickFreeze();
+    // The fitted curve replaces the live trace once the refit thread has posted its result.
+    pump(2000);
+    census.stopWatching();
+    screenshot("editor-frozen.png");
+
+    if (editorHasProductLimits)
+        expect("freeze click starts a refit", census.sawNewThread(),
+               census.sawNewThread() ? "a refit thread ran after the click"
+                                     : "no refit thread after a click at " + clicked.toString()
+                                           + " (logical pixels of the editor) where the freeze button belongs");
+    else
+    {
+        skip("freeze click starts a refit", juce::String("the generic editor has no freeze button; the click ")
+                                                + (pluginWindowMatchesEditor() ? "did no harm" : "broke the editor"));
+        // There the click lands on a combo box whose menu would stay open over the later screenshots; a click
+        // outside the plug-in (on the host's title bar) closes it.
+        desktop.click(window->getScreenPosition() + juce::Point<int>(8, 8));
+        pump(300);
+    }
+}
+
+void EditorCheck::checkResize()
+{
+    const bool followed = resizeEditor(900, 600);
+    expect("host-side resize", followed && editor->getWidth() == 900 && editor->getHeight() == 600,
+           "900 by 600 requested, " + describeSizes());
+}
+
+void EditorCheck::checkHostScale()
+{
+    const auto logical = editor->getLocalBounds();
+    const bool grew = setHostScale(1.5f);
+    expect("host scale 1.5", grew && nearly(editor->getWidth(), logical.getWidth() * 1.5)
+                                  && nearly(editor->getHeight(), logical.getHeight() * 1.5),
+           "from " + sizeText(logical) + ": " + describeSizes());
+    screenshot("editor-scaled.png");
+
+    const bool shrank = setHostScale(1.0f);
+    expect("host scale back to 1", shrank && nearly(editor->getWidth(), logical.getWidth())
+                                       && nearly(editor->getHeight(), logical.getHeight()),
+           describeSizes());
+}
+
+void EditorCheck::checkCloseAndReopen()
+{
+    closeEditor();
+    pump(200);
+    expect("editor closed", instance->getActiveEditor() == nullptr,
+           instance->getActiveEditor() == nullptr ? "the instance has no active editor" : "an editor is still active");
+    if (! openEditor())
+        return;
+    pump(500);
+    expect("editor reopened", pluginWindowMatchesEditor(), describeSizes());
+    closeEditor();
+    pump(200);
+}
+
+void EditorCheck::checkTeardownDuringRefit()
+{
+    // The longest refit there is: ODR over 131072 samples (more than the 2.7 s of audio already played).
+    setParameterByName("Capture Algorithm", 0.0f);
+    setParameterByName("Capture Length", 1.0f);
+    if (! openEditor())
+        return;
+    pump(500);
+
+    ThreadCensus census;
+    census.startWatching();
+    const auto clicked = clickFreeze();
+    // Only long enough for the plug-in to take the click from its X connection and start the refit.
+    pumpUntil([&census] { return census.sawNewThread(); }, 1000);
+    const bool refitRunning = census.newThreadAliveNow();
+    census.stopWatching();
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    {
+        const Watchdog watchdog("teardown during refit", std::chrono::seconds(30));
+        closeEditor();
+        destroyInstance();
+    }
+    const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+    const auto timing = "editor and instance destroyed in " + juce::String(juce::roundToInt(took)) + " ms";
+
+    // A host's window stays unresponsive while it waits: the refit must be cut short or be short.
+    const bool prompt = instance == nullptr && took < kLongestAcceptableTeardownMs;
+    if (editorHasProductLimits)
+        expect("teardown during refit", refitRunning && prompt,
+               (refitRunning ? "refit thread running; " : "no refit running after a click at " + clicked.toString() + "; ")
+                   + timing);
+    else
+        expect("teardown with the editor open", prompt, timing + " (no refit: the generic editor has no freeze button)");
+}

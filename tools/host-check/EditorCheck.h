@@ -1,0 +1,68 @@
+// Opens the plug-in's editor the way a VST3 host does, in a real window on the X server, while a host audio thread
+// feeds it a measurement signal: screenshots, a freeze click, host-side resizing and scaling, close and reopen, and
+// tearing the instance down while a refit runs.
+#pragma once
+
+#include "HostAudioThread.h"
+#include "HostCheck.h"
+#include "X11Desktop.h"
+
+#include <memory>
+#include <vector>
+
+class EditorCheck
+{
+public:
+    EditorCheck(juce::File bundleToCheck, juce::File screenshotFolder, X11Desktop& desktop);
+    ~EditorCheck();
+
+    std::vector<HostCheckFinding> run();
+
+private:
+    class HostWindow;
+
+    void expect(const juce::String& name, bool passed, const juce::String& detail);
+    void skip(const juce::String& name, const juce::String& reason);
+
+    bool createInstance();
+    bool openEditor();
+    void closeEditor();
+    void destroyInstance();
+
+    // The plug-in's own X window (physical pixels) and the host-side editor's size.
+    juce::Rectangle<int> pluginWindowBounds() const;
+    bool pluginWindowMatchesEditor() const;
+    juce::String describeSizes() const;
+    bool resizeEditor(int width, int height);
+    bool setHostScale(float scale);
+    // Clicks where the product editor's freeze button sits; returns that point in the editor's logical pixels.
+    juce::Point<int> clickFreeze();
+    juce::Image screenshot(const juce::String& fileName);
+    void pump(int milliseconds);
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMilliseconds);
+    void setParameterByName(const juce::String& name, float normalisedValue);
+
+    void checkLivePlot();
+    void checkSizeLimits();
+    void checkFreezeClick();
+    void checkResize();
+    void checkHostScale();
+    void checkCloseAndReopen();
+    void checkTeardownDuringRefit();
+
+    juce::File bundle;
+    juce::File screenshots;
+    X11Desktop& desktop;
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    std::vector<HostCheckFinding> findings;
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<HostAudioThread> audio;
+    std::unique_ptr<HostWindow> window;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    float hostScale = 1.0f;
+    // Set when the plug-in clamps a too-small size to 600 by 400: the product editor with its freeze button,
+    // rather than JUCE's generic parameter editor.
+    bool editorHasProductLimits = false;
+};

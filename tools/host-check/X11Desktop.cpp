@@ -1,0 +1,201 @@
+#include "X11Desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <functional>
+#include <set>
+
+struct X11Desktop::Connection
+{
+    Display* display = nullptr;
+    Window root = 0;
+};
+
+namespace
+{
+void internWindowManagerAtoms(Display* display)
+{
+    // The names JUCE 7's X11 code asks for with only-if-exists and then uses unchecked (or whose absence changes
+    // how it sets up a window). _NET_WORKAREA is left out on purpose: once it exists JUCE trusts it for the
+    // display area, and a bare Xvfb never sets it on the root window.
+    static const char* const kNames[] = {
+        "WM_PROTOCOLS",          "WM_TAKE_FOCUS",           "WM_DELETE_WINDOW",           "_NET_WM_PING",
+        "WM_CHANGE_STATE",       "WM_STATE",                "_NET_WM_WINDOW_TYPE",        "_NET_WM_WINDOW_TYPE_NORMAL",
+        "_NET_WM_STATE",         "_NET_WM_STATE_HIDDEN",    "_NET_FRAME_EXTENTS",         "_NET_WM_PID",
+        "_NET_WM_NAME",          "_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS",
+    };
+    for (const char* name : kNames)
+        XInternAtom(display, name, False);
+    XSync(display, False);
+}
+} // namespace
+
+X11Desktop::X11Desktop() : connection(std::make_unique<Connection>())
+{
+    connection->display = XOpenDisplay(nullptr);
+    if (connection->display == nullptr)
+        return;
+    connection->root = DefaultRootWindow(connection->display);
+    internWindowManagerAtoms(connection->display);
+}
+
+X11Desktop::~X11Desktop()
+{
+    if (connection->display != nullptr)
+        XCloseDisplay(connection->display);
+}
+
+bool X11Desktop::isOpen() const { return connection->display != nullptr; }
+
+void X11Desktop::sync() const
+{
+    if (isOpen())
+        XSync(connection->display, False);
+}
+
+juce::Rectangle<int> X11Desktop::screenBounds() const
+{
+    if (! isOpen())
+        return {};
+    const int screen = DefaultScreen(connection->display);
+    return { 0, 0, DisplayWidth(connection->display, screen), DisplayHeight(connection->display, screen) };
+}
+
+juce::Image X11Desktop::capture(juce::Rectangle<int> screenArea) const
+{
+    const auto area = screenArea.getIntersection(screenBounds());
+    if (area.isEmpty())
+        return {};
+    XImage* shot = XGetImage(connection->display, connection->root, area.getX(), area.getY(),
+                             static_cast<unsigned int>(area.getWidth()), static_cast<unsigned int>(area.getHeight()),
+                             AllPlanes, ZPixmap);
+    if (shot == nullptr)
+        return {};
+
+    // Xvfb at depth 24 stores TrueColor pixels; the masks say where each channel sits.
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (mask == 0)
+            return static_cast<juce::uint8>(0);
+        int shift = 0;
+        while (((mask >> shift) & 1UL) == 0)
+            ++shift;
+        const unsigned long maximum = mask >> shift;
+        return static_cast<juce::uint8>(((pixel & mask) >> shift) * 255UL / maximum);
+    };
+
+    juce::Image image(juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const unsigned long pixel = XGetPixel(shot, x, y);
+            image.setPixelAt(x, y, juce::Colour(channel(pixel, shot->red_mask), channel(pixel, shot->green_mask),
+                                                channel(pixel, shot->blue_mask)));
+        }
+    XDestroyImage(shot);
+    return image;
+}
+
+void X11Desktop::click(juce::Point<int> screenPosition) const
+{
+    if (! isOpen())
+        return;
+    Display* display = connection->display;
+    XTestFakeMotionEvent(display, DefaultScreen(display), screenPosition.x, screenPosition.y, CurrentTime);
+    XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+    // A press and a release in the same instant can be merged away by a toolkit that tracks the pointer.
+    XTestFakeButtonEvent(display, Button1, False, 60);
+    XSync(display, False);
+}
+
+juce::Rectangle<int> X11Desktop::deepestChildBounds(unsigned long window) const
+{
+    if (! isOpen() || window == 0)
+        return {};
+    Display* display = connection->display;
+
+    Window deepest = static_cast<Window>(window);
+    int deepestLevel = 0;
+    std::function<void(Window, int)> visit = [&](Window parent, int level) {
+        Window rootReturn = 0, parentReturn = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, parent, &rootReturn, &parentReturn, &children, &count) == 0)
+            return;
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+                continue;
+            if (level + 1 > deepestLevel)
+            {
+                deepest = children[i];
+                deepestLevel = level + 1;
+            }
+            visit(children[i], level + 1);
+        }
+        if (children != nullptr)
+            XFree(children);
+    };
+    visit(static_cast<Window>(window), 0);
+
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes(display, deepest, &attributes) == 0)
+        return {};
+    int screenX = 0, screenY = 0;
+    Window unused = 0;
+    XTranslateCoordinates(display, deepest, connection->root, 0, 0, &screenX, &screenY, &unused);
+    return { screenX, screenY, attributes.width, attributes.height };
+}
+
+juce::Rectangle<int> X11Desktop::topLevelWindowOf(pid_t process) const
+{
+    if (! isOpen())
+        return {};
+    Display* display = connection->display;
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+
+    Window rootReturn = 0, parentReturn = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, connection->root, &rootReturn, &parentReturn, &children, &count) == 0)
+        return {};
+
+    juce::Rectangle<int> largest;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                               &remaining, &data) != Success)
+            continue;
+        const bool ours = data != nullptr && items == 1 && format == 32
+                          && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == process;
+        if (data != nullptr)
+            XFree(data);
+
+        XWindowAttributes attributes {};
+        if (! ours || XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+        const juce::Rectangle<int> bounds(attributes.x, attributes.y, attributes.width, attributes.height);
+        if (bounds.getWidth() * bounds.getHeight() > largest.getWidth() * largest.getHeight())
+            largest = bounds;
+    }
+    if (children != nullptr)
+        XFree(children);
+    return largest;
+}
+
+int countDistinctColours(const juce::Image& image, juce::Rectangle<int> area)
+{
+    std::set<juce::uint32> colours;
+    const auto clipped = area.getIntersection(image.getBounds());
+    for (int y = clipped.getY(); y < clipped.getBottom(); ++y)
+        for (int x = clipped.getX(); x < clipped.getRight(); ++x)
+            colours.insert(image.getPixelAt(x, y).getARGB());
+    return static_cast<int>(colours.size());
+}
