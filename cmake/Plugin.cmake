@@ -40,11 +40,14 @@ target_include_directories(OndrelDurud
         ${PROJECT_SOURCE_DIR}
         ${CMAKE_BINARY_DIR}/generated)
 
-foreach(folder processor presets editor visualisation widgets design resources)
-    if(EXISTS ${PROJECT_SOURCE_DIR}/${folder}/sources.cmake)
-        include(${PROJECT_SOURCE_DIR}/${folder}/sources.cmake)
-    endif()
-endforeach()
+# Each folder lists its own sources; a missing list stops the configure step.
+include(${PROJECT_SOURCE_DIR}/processor/sources.cmake)
+include(${PROJECT_SOURCE_DIR}/presets/sources.cmake)
+include(${PROJECT_SOURCE_DIR}/editor/sources.cmake)
+include(${PROJECT_SOURCE_DIR}/visualisation/sources.cmake)
+include(${PROJECT_SOURCE_DIR}/widgets/sources.cmake)
+include(${PROJECT_SOURCE_DIR}/design/sources.cmake)
+include(${PROJECT_SOURCE_DIR}/resources/sources.cmake)
 
 target_link_libraries(OndrelDurud
     PRIVATE

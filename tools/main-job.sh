@@ -3,16 +3,14 @@
 # plug-ins) and ondrel-durud onto the PATH, checks the installed bundle through a VST3 host, printing what the host sees,
 # and runs "ondrel-durud demo" in a fresh folder.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+ondrel_prepare_machine
 
-bash "$ONDREL_SOURCE_DIR/tools/setup.sh"
-mkdir -p "$CCACHE_DIR"
-
-build_dir="${ONDREL_BUILD_ROOT:-$ONDREL_SOURCE_DIR/build}/release"
+build_dir="$ONDREL_BUILD_ROOT/release"
 build_log="$build_dir/main-job-build.log"
 mkdir -p "$build_dir"
 echo "Building the plug-in and ondrel-durud (log: $build_log)"
-if ! { cmake -S "$ONDREL_SOURCE_DIR" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release &&
+if ! { ondrel_configure "$build_dir" Release &&
        cmake --build "$build_dir" --parallel "$ONDREL_JOBS" --target OndrelDurud_VST3 OndrelDurud_Standalone ondrel_host_check ondrel-durud; } >"$build_log" 2>&1; then
     tail -n 40 "$build_log"
     echo "The build failed; the whole log is in $build_log" >&2

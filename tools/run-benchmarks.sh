@@ -2,13 +2,12 @@
 # Builds and runs every Google Benchmark program (Release build). Extra arguments go to each program,
 # for example --benchmark_filter=Mean.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+ondrel_prepare_machine
 
-bash "$ONDREL_SOURCE_DIR/tools/setup.sh"
-mkdir -p "$CCACHE_DIR"
-build_dir="${ONDREL_BUILD_ROOT:-$ONDREL_SOURCE_DIR/build}/release"
-cmake -S "$ONDREL_SOURCE_DIR" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build_dir" --parallel "$ONDREL_JOBS"
+build_dir="$ONDREL_BUILD_ROOT/release"
+ondrel_configure "$build_dir" Release -DONDREL_BUILD_BENCHMARKS=ON
+cmake --build "$build_dir" --parallel "$ONDREL_JOBS" --target ondrel_benchmarks
 
 for program in "$build_dir"/bench/*/*_bench; do
     echo "== $(basename "$program")"
