@@ -7,14 +7,25 @@ namespace
 constexpr int kMinimumKnob = 40;
 constexpr double kInitialStep = 0.1;
 
-// The card, not the whole bounds, carries the surface: the shadow then falls inside the bounds, where the parent's
-// clip leaves it visible (the editor gives each panel exactly the area above its display).
+// The card fills the bounds; its drop shadow lies outside them and is drawn by the panel's shadower.
 void paintPanelSurface(juce::Graphics& g, juce::Component& c, const ui_core::ScaleControlsPanelStyle& s)
 {
-    const auto card = ui_core::panelCardBounds(c.getLocalBounds(), s).toFloat();
-    ui_core::paintRaisedSurface(g, card, s.cornerRadius, s.background, s.backgroundAlpha,
-                                s.outline, s.outlineAlpha, s.outlineThickness, s.shadowAlpha, s.shadowRadius,
-                                s.shadowOffsetY);
+    ui_core::paintRaisedSurface(g, c.getLocalBounds().toFloat(), s.cornerRadius, s.background, s.backgroundAlpha,
+                                s.outline, s.outlineAlpha, s.outlineThickness, 0.0f, 0.0f, 0.0f);
+}
+
+// A parent clips its children to their bounds, so the shadow is cast by sibling components that JUCE's drop shadower
+// keeps around the panel (and hidden with it).
+void castShadow(juce::Component& panel, std::unique_ptr<juce::DropShadower>& shadower,
+                const ui_core::ScaleControlsPanelStyle& s)
+{
+    shadower.reset();
+    if (s.shadowAlpha <= 0.0f)
+        return;
+    shadower = std::make_unique<juce::DropShadower>(juce::DropShadow(juce::Colours::black.withAlpha(s.shadowAlpha),
+                                                                     juce::roundToInt(s.shadowRadius),
+                                                                     { 0, juce::roundToInt(s.shadowOffsetY) }));
+    shadower->setOwner(&panel);
 }
 } // namespace
 
@@ -36,6 +47,7 @@ ScaleControlsPanel::ScaleControlsPanel()
 void ScaleControlsPanel::setStyle(const ui_core::ScaleControlsPanelStyle& newStyle)
 {
     style = newStyle;
+    castShadow(*this, shadower, style);
     knobX.setStyle(ui_core::Rotary3DRoles::Accent());
     knobY.setStyle(ui_core::Rotary3DRoles::Accent());
     captionX.setStyle(ui_core::TextLabelRoles::ControlCaption());
@@ -46,15 +58,13 @@ void ScaleControlsPanel::setStyle(const ui_core::ScaleControlsPanelStyle& newSty
 
 void ScaleControlsPanel::resized()
 {
-    // Padding and layout are measured from the card, the part of the bounds the panel visibly takes.
-    const auto card = ui_core::panelCardBounds(getLocalBounds(), style);
     const int p = style.padding, g = style.knobGap, c = style.captionGap;
     const int h = captionX.getPreferredHeight();
-    const int w = juce::jmax(0, card.getWidth() - 2 * p);
-    const int v = juce::jmax(0, card.getHeight() - 2 * p);
+    const int w = juce::jmax(0, getWidth() - 2 * p);
+    const int v = juce::jmax(0, getHeight() - 2 * p);
     const int k = juce::jmax(kMinimumKnob, juce::jmin((w - g) / 2, v - h - c));
-    const int x0 = card.getX() + p + (w - 2 * k - g) / 2;
-    const int y0 = card.getY() + p + (v - h - c - k) / 2;
+    const int x0 = p + (w - 2 * k - g) / 2;
+    const int y0 = p + (v - h - c - k) / 2;
     captionX.setBounds(x0 - g / 4, y0, k + g / 2, h);
     captionY.setBounds(x0 + k + g - g / 4, y0, k + g / 2, h);
     knobX.setBounds(x0, y0 + h + c, k, k);
@@ -77,6 +87,7 @@ SmoothingControlsPanel::SmoothingControlsPanel()
 void SmoothingControlsPanel::setStyle(const ui_core::ScaleControlsPanelStyle& newStyle)
 {
     style = newStyle;
+    castShadow(*this, shadower, style);
     knob.setStyle(ui_core::Rotary3DRoles::Accent());
     resized();
     repaint();
@@ -84,10 +95,9 @@ void SmoothingControlsPanel::setStyle(const ui_core::ScaleControlsPanelStyle& ne
 
 void SmoothingControlsPanel::resized()
 {
-    const auto card = ui_core::panelCardBounds(getLocalBounds(), style);
     const int p = style.padding;
-    const auto inner = card.reduced(p);
-    const int k = juce::jmax(kMinimumKnob, juce::jmin(card.getWidth() - 2 * p, card.getHeight() - 2 * p));
+    const auto inner = getLocalBounds().reduced(p);
+    const int k = juce::jmax(kMinimumKnob, juce::jmin(getWidth() - 2 * p, getHeight() - 2 * p));
     knob.setBounds(juce::Rectangle<int>(k, k).withCentre(inner.getCentre()));
 }
 

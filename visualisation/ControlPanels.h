@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace ui_panels
 {
 class ScaleControlsPanel : public juce::Component
@@ -27,6 +29,7 @@ public:
 
 private:
     ui_core::ScaleControlsPanelStyle style;
+    std::unique_ptr<juce::DropShadower> shadower;
     ui_core::Rotary3DKnob knobX, knobY;
     ui_core::TextLabel captionX { "Scale X" }, captionY { "Scale Y" };
 
@@ -47,6 +50,7 @@ public:
 
 private:
     ui_core::ScaleControlsPanelStyle style;
+    std::unique_ptr<juce::DropShadower> shadower;
     ui_core::Rotary3DKnob knob;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SmoothingControlsPanel)

@@ -80,18 +80,6 @@ HorizontalStripStyle HorizontalStripRoles::TopPanel()
     return s;
 }
 
-juce::Rectangle<int> panelCardBounds(juce::Rectangle<int> bounds, const ScaleControlsPanelStyle& style)
-{
-    if (style.shadowAlpha <= 0.0f)
-        return bounds;
-    // The same whole pixels juce::DropShadow blurs and offsets by.
-    const int reach = juce::jmax(0, juce::roundToInt(style.shadowRadius));
-    const int offsetY = juce::roundToInt(style.shadowOffsetY);
-    const int top = juce::jmax(0, reach - offsetY), bottom = juce::jmax(0, reach + offsetY);
-    return { bounds.getX() + reach, bounds.getY() + top, juce::jmax(0, bounds.getWidth() - 2 * reach),
-             juce::jmax(0, bounds.getHeight() - top - bottom) };
-}
-
 void paintRaisedSurface(juce::Graphics& g, juce::Rectangle<float> b, float radius, juce::Colour fill, float fillAlpha,
                         juce::Colour outline, float outlineAlpha, float outlineThickness, float shadowAlpha,
                         float shadowRadius, float shadowOffsetY)

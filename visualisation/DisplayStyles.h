@@ -78,11 +78,6 @@ struct ScaleControlsPanelStyle
     bool operator!=(const ScaleControlsPanelStyle& o) const { return ! (*this == o); }
 };
 
-// Where a pop-up panel's card lies inside the panel's bounds: inset by the drop shadow's reach on each side (its
-// blur radius, moved by its offset), so the shadow is painted inside the bounds its parent clips the panel to.
-// Without a shadow the card is the whole bounds.
-juce::Rectangle<int> panelCardBounds(juce::Rectangle<int> bounds, const ScaleControlsPanelStyle& style);
-
 struct ScaleControlsPanelRoles
 {
     // The pop-up panels above the scale and smoothing displays.

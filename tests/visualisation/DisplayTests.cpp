@@ -2,6 +2,7 @@
 #include "VisTestSupport.h"
 
 #include "design/DesignTokens.h"
+#include "support/DesktopWindows.h"
 #include "visualisation/ControlPanels.h"
 #include "visualisation/ScaleDisplay.h"
 #include "visualisation/SmoothingDisplay.h"
@@ -215,13 +216,10 @@ TEST(ControlPanels, ScaleKnobsAndCaptionsAreCentredPairsAndTheSmoothingKnobIsCen
     for (const auto size : { juce::Point<int>(180, 100), juce::Point<int>(300, 100), juce::Point<int>(60, 60) })
     {
         panel.setSize(size.x, size.y);
-        // The layout fills the card: the bounds less the shadow's reach (8 px, 2 px further up than down).
-        const auto card = ui_core::panelCardBounds(panel.getLocalBounds(), panel.getStyle());
-        EXPECT_EQ(card, juce::Rectangle<int>(8, 10, size.x - 16, size.y - 16));
         const int p = 6, g = 8, c = 2;
-        const int w = std::max(0, card.getWidth() - 2 * p), v = std::max(0, card.getHeight() - 2 * p);
+        const int w = std::max(0, size.x - 2 * p), v = std::max(0, size.y - 2 * p);
         const int k = std::max(40, std::min((w - g) / 2, v - h - c));
-        const int x0 = card.getX() + p + (w - 2 * k - g) / 2, y0 = card.getY() + p + (v - h - c - k) / 2;
+        const int x0 = p + (w - 2 * k - g) / 2, y0 = p + (v - h - c - k) / 2;
         EXPECT_EQ(panel.getScaleXKnob().getBounds(), juce::Rectangle<int>(x0, y0 + h + c, k, k)) << size.toString();
         EXPECT_EQ(panel.getScaleYKnob().getBounds(), juce::Rectangle<int>(x0 + k + g, y0 + h + c, k, k));
         EXPECT_EQ(panel.getScaleXCaption().getBounds(), juce::Rectangle<int>(x0 - g / 4, y0, k + g / 2, h));
@@ -232,57 +230,53 @@ TEST(ControlPanels, ScaleKnobsAndCaptionsAreCentredPairsAndTheSmoothingKnobIsCen
 
     ui_panels::SmoothingControlsPanel smoothing;
     smoothing.setSize(120, 100);
-    // Card (8, 10, 104, 84), its inner area (14, 16, 92, 72): a 72-px knob centred on (60, 52).
-    EXPECT_EQ(smoothing.getSmoothingKnob().getBounds(), juce::Rectangle<int>(24, 16, 72, 72));
+    EXPECT_EQ(smoothing.getSmoothingKnob().getBounds(), juce::Rectangle<int>(16, 6, 88, 88));
 }
 
-// The panel alone, clipped to its bounds as the editor clips it, on the editor's background.
-juce::Image panelOnBackdrop(juce::Component& panel, juce::Colour backdrop)
+// The panels as the editor places them, directly above their displays, in a window on the display.
+TEST(ControlPanels, DropShadowIsCastOutsideThePanelWhereTheParentShowsIt)
 {
-    juce::Image image(juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
-    juce::Graphics g(image);
-    g.fillAll(backdrop);
-    panel.paintEntireComponent(g, true);
-    return image;
-}
-
-TEST(ControlPanels, DropShadowFallsInsideThePanelsOwnBounds)
-{
+    if (! test_support::desktopWindowsAvailable())
+        GTEST_SKIP() << "needs the virtual display of the test run";
     ThemeOverrides::instance().restoreDefaults();
     const auto backdrop = DesignTokens::Semantic::color()[1];
-    ui_panels::ScaleControlsPanel scalePanel;
-    scalePanel.setSize(122, 100); // as the editor places it above the scale display
-    ui_panels::SmoothingControlsPanel smoothingPanel;
-    smoothingPanel.setSize(72, 100);
-
-    for (auto* panel : { (juce::Component*) &scalePanel, (juce::Component*) &smoothingPanel })
+    struct Parent : juce::Component
     {
-        const auto image = panelOnBackdrop(*panel, backdrop);
-        const int w = panel->getWidth(), h = panel->getHeight();
-        // Between the card and the bounds: shadow, darker than the backdrop; deepest right at the card's edge,
-        // and heavier above the card than below it (the shadow is cast 2 px upwards).
-        const auto above = image.getPixelAt(w / 2, 8), below = image.getPixelAt(w / 2, h - 5);
-        const auto left = image.getPixelAt(6, h / 2), right = image.getPixelAt(w - 7, h / 2);
-        for (const auto shadow : { above, below, left, right })
-            EXPECT_LT(shadow.getBrightness(), backdrop.getBrightness()) << shadow.toDisplayString(true);
-        EXPECT_LT(image.getPixelAt(w / 2, 8).getBrightness(), image.getPixelAt(w / 2, 2).getBrightness());
-        EXPECT_LT(above.getBrightness(), below.getBrightness());
-        // Inside the card: the panel's own fill.
-        const auto fill = backdrop.overlaidWith(DesignTokens::Semantic::color()[0].withAlpha(0.98f));
-        EXPECT_LE(std::abs(image.getPixelAt(w / 2, h / 2 - 30).getBrightness() - fill.getBrightness()), 0.01f);
-    }
-}
+        juce::Colour fill;
+        void paint(juce::Graphics& g) override { g.fillAll(fill); }
+    } parent;
+    parent.fill = backdrop;
+    parent.setBounds(0, 0, 300, 200);
+    parent.addToDesktop(0);
+    parent.setVisible(true);
+    ui_panels::ScaleControlsPanel scalePanel;
+    ui_panels::SmoothingControlsPanel smoothingPanel;
+    parent.addChildComponent(scalePanel);
+    parent.addChildComponent(smoothingPanel);
+    scalePanel.setBounds(20, 60, 122, 100);
+    smoothingPanel.setBounds(200, 60, 72, 100);
 
-TEST(ControlPanels, WithoutAShadowTheCardIsTheWholePanel)
-{
-    auto style = ui_core::ScaleControlsPanelRoles::Popup();
-    style.shadowAlpha = 0.0f;
-    EXPECT_EQ(ui_core::panelCardBounds({ 0, 0, 122, 100 }, style), juce::Rectangle<int>(0, 0, 122, 100));
-    style.shadowAlpha = 0.3f;
-    style.shadowOffsetY = 3.0f;
-    style.shadowRadius = 4.0f;
-    EXPECT_EQ(ui_core::panelCardBounds({ 0, 0, 122, 100 }, style), juce::Rectangle<int>(4, 1, 114, 92));
-    EXPECT_EQ(ui_core::panelCardBounds({ 0, 0, 6, 6 }, style), juce::Rectangle<int>(4, 1, 0, 0));
+    auto shot = [&parent] { return parent.createComponentSnapshot(parent.getLocalBounds(), true, 1.0f); };
+    const auto hidden = shot();
+    EXPECT_EQ(hidden.getPixelAt(81, 57), backdrop) << "a hidden panel casts no shadow";
+
+    scalePanel.setVisible(true);
+    smoothingPanel.setVisible(true);
+    const auto shown = shot();
+    for (const auto* panel : { (juce::Component*) &scalePanel, (juce::Component*) &smoothingPanel })
+    {
+        const auto b = panel->getBounds();
+        // Darker than the backdrop just outside each edge, heavier above (the shadow is cast 2 px upwards).
+        const auto above = shown.getPixelAt(b.getCentreX(), b.getY() - 2);
+        const auto below = shown.getPixelAt(b.getCentreX(), b.getBottom() + 1);
+        const auto left = shown.getPixelAt(b.getX() - 2, b.getCentreY());
+        for (const auto shadow : { above, left })
+            EXPECT_LT(shadow.getBrightness(), backdrop.getBrightness()) << shadow.toDisplayString(true);
+        EXPECT_LT(above.getBrightness(), below.getBrightness() + 1e-6f);
+        // The card keeps the whole bounds: the panel's fill right inside its top edge's middle.
+        const auto fill = backdrop.overlaidWith(DesignTokens::Semantic::color()[0].withAlpha(0.98f));
+        EXPECT_LE(std::abs(shown.getPixelAt(b.getCentreX(), b.getY() + 3).getBrightness() - fill.getBrightness()), 0.01f);
+    }
 }
 
 TEST(ControlPanels, StripPaintsItsRoundedSurfaceAndIgnoresAnEqualStyle)

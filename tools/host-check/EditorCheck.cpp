@@ -103,11 +103,6 @@ void EditorCheck::expect(const juce::String& name, bool passed, const juce::Stri
     findings.push_back({ name, passed, detail });
 }
 
-void EditorCheck::skip(const juce::String& name, const juce::String& reason)
-{
-    findings.push_back({ name, true, reason, true });
-}
-
 void EditorCheck::pump(int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); }
 
 bool EditorCheck::pumpUntil(const std::function<bool()>& done, int timeoutMilliseconds)
@@ -295,17 +290,12 @@ void EditorCheck::checkLivePlot()
 void EditorCheck::checkSizeLimits()
 {
     // A host asks the plug-in's view to constrain every size it proposes.
-    const auto before = editor->getLocalBounds();
     resizeEditor(300, 200);
     const auto constrained = editor->getLocalBounds();
-    editorHasProductLimits = constrained.getWidth() == kMinimumWidth && constrained.getHeight() == kMinimumHeight;
-    const bool unconstrained = constrained.getWidth() == 300 && constrained.getHeight() == 200;
-    expect("size limits", (editorHasProductLimits || unconstrained) && pluginWindowMatchesEditor(),
-           "300 by 200 proposed, " + describeSizes()
-               + (editorHasProductLimits ? ": the product editor's minimum"
-                                         : unconstrained ? ": no limits (JUCE's generic editor)" : ": unexpected"));
-    resizeEditor(editorHasProductLimits ? kDefaultWidth : before.getWidth(),
-                 editorHasProductLimits ? kDefaultHeight : before.getHeight());
+    const bool atMinimum = constrained.getWidth() == kMinimumWidth && constrained.getHeight() == kMinimumHeight;
+    expect("size limits", atMinimum && pluginWindowMatchesEditor(),
+           "300 by 200 proposed, " + describeSizes() + (atMinimum ? ": the editor's minimum" : ": not the minimum"));
+    resizeEditor(kDefaultWidth, kDefaultHeight);
 }
 
 void EditorCheck::checkFreezeClick()
@@ -318,20 +308,10 @@ void EditorCheck::checkFreezeClick()
     census.stopWatching();
     screenshot("editor-frozen.png");
 
-    if (editorHasProductLimits)
-        expect("freeze click starts a refit", census.sawNewThread(),
-               census.sawNewThread() ? "a refit thread ran after the click"
-                                     : "no refit thread after a click at " + clicked.toString()
-                                           + " (logical pixels of the editor) where the freeze button belongs");
-    else
-    {
-        skip("freeze click starts a refit", juce::String("the generic editor has no freeze button; the click ")
-                                                + (pluginWindowMatchesEditor() ? "did no harm" : "broke the editor"));
-        // There the click lands on a combo box whose menu would stay open over the later screenshots; a click
-        // outside the plug-in (on the host's title bar) closes it.
-        desktop.click(window->getScreenPosition() + juce::Point<int>(8, 8));
-        pump(300);
-    }
+    expect("freeze click starts a refit", census.sawNewThread(),
+           census.sawNewThread() ? "a refit thread ran after the click"
+                                 : "no refit thread after a click at " + clicked.toString()
+                                       + " (logical pixels of the editor) where the freeze button belongs");
 }
 
 void EditorCheck::checkResize()
@@ -398,10 +378,7 @@ void EditorCheck::checkTeardownDuringRefit()
 
     // A host's window stays unresponsive while it waits: the refit must be cut short or be short.
     const bool prompt = instance == nullptr && took < kLongestAcceptableTeardownMs;
-    if (editorHasProductLimits)
-        expect("teardown during refit", refitRunning && prompt,
-               (refitRunning ? "refit thread running; " : "no refit running after a click at " + clicked.toString() + "; ")
-                   + timing);
-    else
-        expect("teardown with the editor open", prompt, timing + " (no refit: the generic editor has no freeze button)");
+    expect("teardown during refit", refitRunning && prompt,
+           (refitRunning ? "refit thread running; " : "no refit running after a click at " + clicked.toString() + "; ")
+               + timing);
 }

@@ -22,7 +22,6 @@ private:
     class HostWindow;
 
     void expect(const juce::String& name, bool passed, const juce::String& detail);
-    void skip(const juce::String& name, const juce::String& reason);
 
     bool createInstance();
     bool openEditor();
@@ -62,7 +61,4 @@ private:
     std::unique_ptr<HostWindow> window;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     float hostScale = 1.0f;
-    // Set when the plug-in clamps a too-small size to 600 by 400: the product editor with its freeze button,
-    // rather than JUCE's generic parameter editor.
-    bool editorHasProductLimits = false;
 };

@@ -11,7 +11,6 @@ struct HostCheckFinding
     juce::String name;
     bool passed = false;
     juce::String detail;
-    bool skipped = false; // the check does not apply to what was found; passed stays true
 };
 
 class HostCheck

@@ -15,14 +15,13 @@ namespace
 {
 int report(const std::vector<HostCheckFinding>& findings)
 {
-    int passed = 0, failed = 0, skipped = 0;
+    int passed = 0, failed = 0;
     for (const auto& finding : findings)
     {
-        std::cout << (finding.skipped ? "  skip  " : finding.passed ? "  ok    " : "  FAIL  ") << finding.name << ": "
-                  << finding.detail << "\n";
-        (finding.skipped ? skipped : finding.passed ? passed : failed) += 1;
+        std::cout << (finding.passed ? "  ok    " : "  FAIL  ") << finding.name << ": " << finding.detail << "\n";
+        (finding.passed ? passed : failed) += 1;
     }
-    std::cout << passed << " passed, " << failed << " failed, " << skipped << " skipped\n";
+    std::cout << passed << " passed, " << failed << " failed\n";
     return failed == 0 && passed > 0 ? 0 : 1;
 }
 

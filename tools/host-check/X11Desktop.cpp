@@ -1,5 +1,7 @@
 #include "X11Desktop.h"
 
+#include <X11Atoms.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,32 +16,13 @@ struct X11Desktop::Connection
     Window root = 0;
 };
 
-namespace
-{
-void internWindowManagerAtoms(Display* display)
-{
-    // The names JUCE 7's X11 code asks for with only-if-exists and then uses unchecked (or whose absence changes
-    // how it sets up a window). _NET_WORKAREA is left out on purpose: once it exists JUCE trusts it for the
-    // display area, and a bare Xvfb never sets it on the root window.
-    static const char* const kNames[] = {
-        "WM_PROTOCOLS",          "WM_TAKE_FOCUS",           "WM_DELETE_WINDOW",           "_NET_WM_PING",
-        "WM_CHANGE_STATE",       "WM_STATE",                "_NET_WM_WINDOW_TYPE",        "_NET_WM_WINDOW_TYPE_NORMAL",
-        "_NET_WM_STATE",         "_NET_WM_STATE_HIDDEN",    "_NET_FRAME_EXTENTS",         "_NET_WM_PID",
-        "_NET_WM_NAME",          "_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS",
-    };
-    for (const char* name : kNames)
-        XInternAtom(display, name, False);
-    XSync(display, False);
-}
-} // namespace
-
 X11Desktop::X11Desktop() : connection(std::make_unique<Connection>())
 {
     connection->display = XOpenDisplay(nullptr);
     if (connection->display == nullptr)
         return;
     connection->root = DefaultRootWindow(connection->display);
-    internWindowManagerAtoms(connection->display);
+    x11_atoms::internWindowManagerAtoms();
 }
 
 X11Desktop::~X11Desktop()
