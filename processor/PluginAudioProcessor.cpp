@@ -1,5 +1,6 @@
 #include "processor/PluginAudioProcessor.h"
 
+#include "editor/PluginProcessorEditor.h"
 #include "processor/ParameterLayout.h"
 
 namespace
@@ -48,7 +49,7 @@ PluginAudioProcessor::~PluginAudioProcessor()
 
 juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new PluginProcessorEditor(*this);
 }
 
 bool PluginAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) const

@@ -37,6 +37,10 @@ public:
     DisplayMode getDisplayMode() const noexcept { return displayMode; }
     float getGridStrength() const noexcept { return gridStrength; }
     bool isTimeMode() const noexcept { return timeMode; }
+    bool hasPointSet() const noexcept { return hasPoints; }
+    const std::vector<juce::Point<double>>& getPoints() const noexcept { return points; }
+    const std::vector<float>& getTimeSeriesX() const noexcept { return timeX; }
+    const std::vector<float>& getTimeSeriesY() const noexcept { return timeY; }
     const WaveformVisualizerStyle& getStyle() const noexcept { return style; }
     const juce::Path& getPrimaryPath() const noexcept { return primaryPath; }
     const juce::Path& getSecondaryPath() const noexcept { return secondaryPath; }

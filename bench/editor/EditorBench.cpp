@@ -1,0 +1,144 @@
+// The editor's costs on the host's message thread: one 50 ms tick (history read, alignment, gains, hand-over to the
+// plot) and one paint of the whole editor, next to the plot's own frame in the same editor.
+#include "editor/PluginProcessorEditor.h"
+#include "processor/ParameterIds.h"
+#include "processor/PluginAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+struct EditorScene
+{
+    PluginAudioProcessor processor;
+    std::unique_ptr<PluginProcessorEditor> editor;
+    juce::Image target;
+    float scale = 1.0f;
+    double clock = 0.0;
+
+    EditorScene(int width, int height, float displayScale, bool timeMode) : scale(displayScale)
+    {
+        // A full history of a 997 Hz sine (X) through a soft clipper (Y).
+        for (int i = 0; i < StereoHistoryBuffer::kCapacity; ++i)
+        {
+            const double x = std::sin(2.0 * juce::MathConstants<double>::pi * 997.0 * i / 48000.0);
+            processor.historyBuffer.push(x, std::tanh(2.5 * x) / std::tanh(2.5));
+        }
+        processor.sidechainActive = true;
+        setPlain(ParameterIds::latencyX, 2.5f);
+        setPlain(ParameterIds::scaleX, -1.0f);
+        setPlain(ParameterIds::visualizationMode, timeMode ? 1.0f : 0.0f);
+        setPlain(ParameterIds::timeWindow, 4.0f); // 8k
+        editor = std::make_unique<PluginProcessorEditor>(processor);
+        editor->setSize(width, height);
+        target = juce::Image(juce::Image::ARGB, juce::roundToInt((float) width * scale),
+                             juce::roundToInt((float) height * scale), true);
+        editor->getGlowOverlay().setClock([this] { return clock; });
+    }
+
+    ~EditorScene() { processor.editorBeingDeleted(editor.get()); }
+
+    void setPlain(const char* id, float value)
+    {
+        auto* p = processor.parameters.getParameter(id);
+        p->setValueNotifyingHost(p->convertTo0to1(value));
+    }
+
+    // A tick's new trace, then the spill's throttled request, as the plot's frame callback makes it.
+    void newFrame()
+    {
+        editor->timerCallback();
+        clock += 40.0;
+        editor->getGlowOverlay().throttledRepaint();
+    }
+
+    void paintEditor()
+    {
+        juce::Graphics g(target);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        editor->paintEntireComponent(g, true);
+    }
+
+    void paintPlotOnly()
+    {
+        juce::Graphics g(target);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        for (juce::Component* c : { (juce::Component*) &editor->getVisualizer(), (juce::Component*) &editor->getGlowOverlay() })
+        {
+            juce::Graphics::ScopedSaveState s(g);
+            g.setOrigin(c->getPosition());
+            g.reduceClipRegion(c->getLocalBounds());
+            c->paintEntireComponent(g, true);
+        }
+    }
+};
+
+void BM_EditorTickXY(benchmark::State& state)
+{
+    EditorScene scene(700, 550, 1.0f, false);
+    for (auto _ : state)
+        scene.editor->timerCallback();
+}
+
+void BM_EditorTickTime(benchmark::State& state)
+{
+    EditorScene scene(700, 550, 1.0f, true);
+    for (auto _ : state)
+        scene.editor->timerCallback();
+}
+
+// large: 0 is 700 by 550 at scale 1, 1 is 1600 by 1080 at scale 2.
+void BM_EditorPaint(benchmark::State& state)
+{
+    const bool large = state.range(0) != 0;
+    EditorScene scene(large ? 1600 : 700, large ? 1080 : 550, large ? 2.0f : 1.0f, false);
+    scene.newFrame();
+    scene.paintEditor();
+    for (auto _ : state)
+    {
+        scene.newFrame();
+        scene.paintEditor();
+        benchmark::DoNotOptimize(scene.target.getPixelData());
+    }
+}
+
+// The plot and its spill alone, in the same editor: what the whole paint is compared with.
+void BM_EditorPlotOnly(benchmark::State& state)
+{
+    const bool large = state.range(0) != 0;
+    EditorScene scene(large ? 1600 : 700, large ? 1080 : 550, large ? 2.0f : 1.0f, false);
+    scene.newFrame();
+    scene.paintPlotOnly();
+    for (auto _ : state)
+    {
+        scene.newFrame();
+        scene.paintPlotOnly();
+        benchmark::DoNotOptimize(scene.target.getPixelData());
+    }
+}
+} // namespace
+
+BENCHMARK(BM_EditorTickXY)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorTickTime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorPaint)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorPlotOnly)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
+
+// JUCE's GUI runtime lives exactly as long as the benchmarks run: shut down before static destructors start.
+int main(int argc, char** argv)
+{
+    // The processor and the editor read and create per-user files: keep them out of the real home folder.
+    char home[] = "/tmp/ondrel-editor-bench.XXXXXX";
+    if (mkdtemp(home) == nullptr || setenv("HOME", home, 1) != 0 || setenv("XDG_CONFIG_HOME", home, 1) != 0)
+        return 1;
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+    ::benchmark::Initialize(&argc, argv);
+    if (::benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,8 @@
+target_sources(OndrelDurud PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/EditorControls.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorSave.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorScaling.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorTheme.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LivePlotFeed.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PluginProcessorEditor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SaveFileChooser.cpp)

@@ -1,0 +1,121 @@
+#include "EditorFixture.h"
+
+#include "support/ReviewImages.h"
+
+namespace
+{
+using EditorLayoutTest = EditorFixture;
+
+class EditorLayoutAtSize : public EditorFixture, public ::testing::WithParamInterface<juce::Point<int>>
+{
+};
+
+TEST_P(EditorLayoutAtSize, ControlsSitWhereTheStripPutsThem)
+{
+    auto& ed = openEditor();
+    const int w = GetParam().x, h = GetParam().y;
+    ed.setSize(w, h);
+    const int top = h - 68;
+
+    EXPECT_EQ(ed.getTopPanel().getBounds(), juce::Rectangle<int>(0, top, w, 68));
+    EXPECT_EQ(ed.getVisualizer().getBounds(), juce::Rectangle<int>(0, 0, w, top));
+    EXPECT_EQ(ed.getLogoButton().getBounds(), juce::Rectangle<int>(0, top, 68, 68));
+    EXPECT_EQ(ed.getTooltipPanel().getBounds(), juce::Rectangle<int>(72, h - 18, w - 144, 14));
+    EXPECT_EQ(ed.getPlayButton().getBounds(), juce::Rectangle<int>(68 + 24, top + 3, 43, 43));
+    EXPECT_EQ(ed.getFreezeButton().getBounds(), juce::Rectangle<int>(68 + 71, top + 3, 43, 43));
+    EXPECT_EQ(ed.getSaveButton().getBounds(), juce::Rectangle<int>(68 + 118, top + 3, 43, 43));
+
+    // Right to left without gaps, live: smoothing, time window, mode, Y lag, X lag, scale.
+    auto expectRow = [&](std::initializer_list<juce::Component*> rightToLeft) {
+        int right = w - 8;
+        for (auto* c : rightToLeft)
+        {
+            EXPECT_TRUE(c->isVisible()) << c->getName();
+            EXPECT_EQ(c->getRight(), right) << c->getName();
+            EXPECT_EQ(c->getY(), top);
+            EXPECT_EQ(c->getHeight(), 50);
+            right = c->getX();
+        }
+    };
+    expectRow({ &ed.getSmoothingDisplay(), &ed.getTimeWindowCombo(), &ed.getModeCombo(), &ed.getLatencyYBox(),
+                &ed.getLatencyXBox(), &ed.getScaleDisplay() });
+    EXPECT_FALSE(ed.getAlgorithmCombo().isVisible());
+    EXPECT_FALSE(ed.getCaptureLengthCombo().isVisible());
+
+    click(ed.getFreezeButton());
+    expectRow({ &ed.getSmoothingDisplay(), &ed.getCaptureLengthCombo(), &ed.getAlgorithmCombo(),
+                &ed.getLatencyYBox(), &ed.getLatencyXBox(), &ed.getScaleDisplay() });
+    EXPECT_FALSE(ed.getModeCombo().isVisible());
+    EXPECT_FALSE(ed.getTimeWindowCombo().isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EditorLayoutAtSize,
+                         ::testing::Values(juce::Point<int>(700, 550), juce::Point<int>(600, 400),
+                                           juce::Point<int>(1600, 2000), juce::Point<int>(1600, 400)));
+
+TEST_F(EditorLayoutTest, StartsAtTheDefaultSizeWithPairedWidths)
+{
+    auto& ed = openEditor();
+    EXPECT_EQ(ed.getWidth(), 700);
+    EXPECT_EQ(ed.getHeight(), 550);
+    EXPECT_EQ(ed.getScaleDisplay().getWidth(), 122);
+    EXPECT_EQ(ed.getSmoothingDisplay().getWidth(), 72);
+    EXPECT_EQ(ed.getLatencyXBox().getWidth(), ed.getLatencyYBox().getWidth());
+    EXPECT_EQ(ed.getAlgorithmCombo().getWidth(), ed.getModeCombo().getWidth());
+    EXPECT_EQ(ed.getCaptureLengthCombo().getWidth(), ed.getTimeWindowCombo().getWidth());
+
+    // The lag boxes fit "512.00" in their value font.
+    const auto& style = ed.getLatencyXBox().getStyle();
+    EXPECT_GE(ed.getLatencyXBox().getWidth(), (int) std::ceil(style.valueFont.getStringWidthFloat("512.00")));
+}
+
+TEST_F(EditorLayoutTest, PopupPanelsOpenAboveTheirDisplays)
+{
+    auto& ed = openEditor();
+    ed.getScaleDisplay().onShowControls();
+    EXPECT_TRUE(ed.getScaleControlsPanel().isVisible());
+    const auto display = ed.getScaleDisplay().getBounds();
+    EXPECT_EQ(ed.getScaleControlsPanel().getBounds(), display.withY(display.getY() - 100).withHeight(100));
+
+    // The smoothing panel only opens while its display is enabled, which it is only while frozen.
+    ed.getSmoothingDisplay().onShowControls();
+    EXPECT_FALSE(ed.getSmoothingControlsPanel().isVisible());
+    click(ed.getFreezeButton());
+    EXPECT_FALSE(ed.getScaleControlsPanel().isVisible());
+    ed.getSmoothingDisplay().onShowControls();
+    const auto smoothing = ed.getSmoothingDisplay().getBounds();
+    EXPECT_EQ(ed.getSmoothingControlsPanel().getBounds(), smoothing.withY(smoothing.getY() - 100).withHeight(100));
+}
+
+TEST_F(EditorLayoutTest, RendersForReview)
+{
+    auto& ed = openEditor();
+    auto shoot = [&ed](const char* name) {
+        const auto image = ed.createComponentSnapshot(ed.getLocalBounds(), true, 1.0f);
+        test_support::saveReviewPng(image, "editor-renders", name);
+        return image;
+    };
+    ed.timerCallback();
+    const auto warning = shoot("editor-no-sidechain");
+
+    setPlain(ParameterIds::captureLength, 0);
+    feed(20000);
+    ed.timerCallback();
+    const auto live = shoot("editor-live");
+    // The strip is drawn below the plot, and the card is gone once the sidechain brings audio.
+    EXPECT_NE(live.getPixelAt(350, 550 - 30), live.getPixelAt(350, 100));
+    const auto cardCentre = ed.getWarningOverlay().getBounds().getCentre();
+    EXPECT_NE(warning.getPixelAt(cardCentre.x, cardCentre.y), live.getPixelAt(cardCentre.x, cardCentre.y));
+
+    click(ed.getFreezeButton());
+    ASSERT_TRUE(waitForRefit());
+    ed.getSmoothingDisplay().onShowControls();
+    pumpMessagesFor(std::chrono::milliseconds(100));
+    shoot("editor-frozen");
+
+    setPlain(ParameterIds::visualizationMode, 1);
+    click(ed.getPlayButton());
+    ed.timerCallback();
+    shoot("editor-time");
+}
+} // namespace

@@ -1,0 +1,140 @@
+#include "EditorFixture.h"
+
+#include "presets/EditorPreferencesStore.h"
+#include "presets/PluginPreferences.h"
+#include "support/DesktopWindows.h"
+
+namespace
+{
+class EditorScalingTest : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        Service::PluginPreferences::createPropertiesFile()->getFile().deleteFile();
+    }
+
+    void TearDown() override
+    {
+        EditorFixture::TearDown();
+        hostWindow.removeFromDesktop();
+        Service::PluginPreferences::createPropertiesFile()->getFile().deleteFile();
+    }
+
+    static Service::EditorPreferences stored() { return Service::EditorPreferencesStore::load("Ondrel Durud"); }
+
+    // The tests below put the editor in a real window on the virtual display the test run provides (1920 by 1080).
+    bool onTheTestDisplay()
+    {
+        if (! test_support::desktopWindowsAvailable())
+            return false;
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        return display != nullptr && display->userArea == juce::Rectangle<int>(0, 0, 1920, 1080) && display->scale == 1.0;
+    }
+
+    // Embedded as a host embeds it: inside a window of the host's, which the editor's scale does not transform.
+    void showOnDesktop(PluginProcessorEditor& ed)
+    {
+        hostWindow.setBounds(0, 0, 1900, 1060);
+        hostWindow.addAndMakeVisible(ed);
+        hostWindow.addToDesktop(0);
+        hostWindow.setVisible(true);
+        pumpMessagesFor(std::chrono::milliseconds(200));
+    }
+
+    juce::Component hostWindow;
+};
+
+TEST_F(EditorScalingTest, StoredSizesAreClampedOrReplacedByTheDefault)
+{
+    struct Case
+    {
+        int width, height, expectedWidth, expectedHeight;
+    };
+    for (const auto& c : { Case { 5000, 100, 1600, 400 }, Case { 0, 900, 700, 550 }, Case { 800, 0, 700, 550 },
+                           Case { 1000, 3000, 1000, 2000 }, Case { 640, 480, 640, 480 } })
+    {
+        Service::EditorPreferencesStore::storeEditorSize("Ondrel Durud", c.width, c.height);
+        auto& ed = openEditor();
+        EXPECT_EQ(ed.getWidth(), c.expectedWidth) << c.width << " x " << c.height;
+        EXPECT_EQ(ed.getHeight(), c.expectedHeight) << c.width << " x " << c.height;
+        closeEditor();
+    }
+}
+
+TEST_F(EditorScalingTest, StoredUiScaleSnapsToAStep)
+{
+    for (const auto& [storedScale, expected] : { std::pair { 1.3, 1.25f }, std::pair { 1.375, 1.25f },
+                                                 std::pair { 1.9, 2.0f }, std::pair { 1.0, 1.0f } })
+    {
+        Service::EditorPreferencesStore::storeUiScale(storedScale);
+        auto& ed = openEditor();
+        EXPECT_EQ(ed.getPreferredUiScale(), expected) << storedScale;
+        EXPECT_EQ(ed.getAppliedUiScale(), expected) << storedScale;
+        EXPECT_FLOAT_EQ(ed.getTransform().mat00, expected) << "drawn at the UI scale";
+        closeEditor();
+    }
+}
+
+TEST_F(EditorScalingTest, HostScaleMultipliesTheUiScaleAndTheLimitsTheHostSees)
+{
+    Service::EditorPreferencesStore::storeUiScale(1.25);
+    auto& ed = openEditor();
+    ed.setScaleFactor(1.5f);
+    EXPECT_FLOAT_EQ(ed.getTransform().mat00, 1.875f);
+    EXPECT_FLOAT_EQ(ed.getScaledConstrainer().effectiveScale, 1.875f);
+    EXPECT_EQ(ed.getWidth(), 700) << "layout stays in logical pixels";
+    EXPECT_EQ(ed.getConstrainer(), &ed.getScaledConstrainer());
+    EXPECT_EQ(ed.getConstrainer()->getMinimumWidth(), 600);
+    EXPECT_EQ(ed.getConstrainer()->getMaximumHeight(), 2000);
+}
+
+TEST_F(EditorScalingTest, OnADisplayTheAppliedScaleIsCappedAndThePreferenceKept)
+{
+    if (! onTheTestDisplay())
+        GTEST_SKIP() << "needs the 1920 by 1080 virtual display of the test run";
+    Service::EditorPreferencesStore::storeUiScale(2.0);
+    auto& ed = openEditor();
+    showOnDesktop(ed);
+    EXPECT_EQ(ed.getAppliedUiScale(), 2.0f) << "1919 by 1079 logical pixels hold 200 %";
+
+    // At host scale 1.5 the display is 1279 by 719 logical pixels: 175 % needs 1050 by 700, 200 % needs 1200 by 800.
+    ed.setScaleFactor(1.5f);
+    pumpMessagesFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(ed.getAppliedUiScale(), 1.75f);
+    EXPECT_EQ(ed.getPreferredUiScale(), 2.0f);
+    EXPECT_EQ(stored().uiScale, 2.0) << "the display never changes the stored preference";
+}
+
+TEST_F(EditorScalingTest, AWideEditorShrinksToTheDisplayAt150Percent)
+{
+    if (! onTheTestDisplay())
+        GTEST_SKIP() << "needs the 1920 by 1080 virtual display of the test run";
+    Service::EditorPreferencesStore::storeUiScale(1.5);
+    Service::EditorPreferencesStore::storeEditorSize("Ondrel Durud", 1600, 700);
+    auto& ed = openEditor();
+    showOnDesktop(ed);
+    EXPECT_EQ(ed.getWidth(), 1279);
+    EXPECT_EQ(ed.getHeight(), 700) << "700 fits under 719";
+}
+
+TEST_F(EditorScalingTest, SizeIsRememberedOnlyWhenItChanged)
+{
+    if (! onTheTestDisplay())
+        GTEST_SKIP() << "needs the 1920 by 1080 virtual display of the test run";
+    {
+        auto& ed = openEditor();
+        showOnDesktop(ed);
+        closeEditor();
+    }
+    EXPECT_EQ(stored().editorWidth, 0) << "opening and closing writes nothing";
+
+    auto& ed = openEditor();
+    showOnDesktop(ed);
+    ed.setSize(900, 640);
+    closeEditor();
+    EXPECT_EQ(stored().editorWidth, 900);
+    EXPECT_EQ(stored().editorHeight, 640);
+}
+} // namespace
