@@ -138,3 +138,26 @@ TEST_F(EditorScalingTest, SizeIsRememberedOnlyWhenItChanged)
     EXPECT_EQ(stored().editorHeight, 640);
 }
 } // namespace
+
+namespace
+{
+using EditorPreferenceTest = EditorFixture;
+
+TEST_F(EditorPreferenceTest, GridStrengthIsRememberedOnlyWhenChanged)
+{
+    Service::PluginPreferences::createPropertiesFile()->getFile().deleteFile();
+    auto& ed = openEditor();
+    EXPECT_EQ(ed.getGridStrength(), PluginProcessorEditor::GridStrength::Faint);
+    EXPECT_FLOAT_EQ(ed.getVisualizer().getGridStrength(), 1.0f);
+    EXPECT_FALSE(Service::PluginPreferences::createPropertiesFile()->getFile().existsAsFile()) << "nothing changed";
+
+    ed.applyGridStrengthSelection(PluginProcessorEditor::GridStrength::Strong);
+    EXPECT_FLOAT_EQ(ed.getVisualizer().getGridStrength(), 6.0f);
+    closeEditor();
+
+    auto& reopened = openEditor();
+    EXPECT_EQ(reopened.getGridStrength(), PluginProcessorEditor::GridStrength::Strong);
+    EXPECT_FLOAT_EQ(reopened.getVisualizer().getGridStrength(), 6.0f);
+    Service::PluginPreferences::createPropertiesFile()->getFile().deleteFile();
+}
+} // namespace
