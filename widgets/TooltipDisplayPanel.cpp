@@ -43,17 +43,22 @@ juce::String TooltipDisplayPanel::tooltipUnderMouse() const
     return {};
 }
 
+void TooltipDisplayPanel::stopScrolling()
+{
+    scrolling = false;
+    scrollOffset = 0.0f;
+    scrollPause = 0;
+    startTimer(kIdleIntervalMs);
+    repaint();
+}
+
 void TooltipDisplayPanel::timerCallback()
 {
     const auto candidate = tooltipUnderMouse();
     if (candidate != text)
     {
         text = candidate;
-        scrolling = false;
-        scrollOffset = 0.0f;
-        scrollPause = 0;
-        startTimer(kIdleIntervalMs);
-        repaint();
+        stopScrolling();
         return;
     }
 
@@ -64,13 +69,7 @@ void TooltipDisplayPanel::timerCallback()
     if (overflow <= 0.0f)
     {
         if (scrolling)
-        {
-            scrolling = false;
-            scrollOffset = 0.0f;
-            scrollPause = 0;
-            startTimer(kIdleIntervalMs);
-            repaint();
-        }
+            stopScrolling();
         return;
     }
 

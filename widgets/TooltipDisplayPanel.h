@@ -33,6 +33,8 @@ public:
 private:
     juce::String tooltipUnderMouse() const;
     void advanceScroll(float overflow);
+    // Back to the start of the text, polling at the idle rate.
+    void stopScrolling();
     juce::Rectangle<float> textArea() const;
 
     juce::Component& ownerComponent;

@@ -8,7 +8,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
@@ -91,34 +90,30 @@ void BM_EditorTickTime(benchmark::State& state)
         scene.editor->timerCallback();
 }
 
-// large: 0 is 700 by 550 at scale 1, 1 is 1600 by 1080 at scale 2.
-void BM_EditorPaint(benchmark::State& state)
+// A new trace each frame, then the paint; large: 0 is 700 by 550 at scale 1, 1 is 1600 by 1080 at scale 2.
+void runPaints(benchmark::State& state, void (EditorScene::*paint)())
 {
     const bool large = state.range(0) != 0;
     EditorScene scene(large ? 1600 : 700, large ? 1080 : 550, large ? 2.0f : 1.0f, false);
     scene.newFrame();
-    scene.paintEditor();
+    (scene.*paint)(); // builds the caches, as the first frame after opening does
     for (auto _ : state)
     {
         scene.newFrame();
-        scene.paintEditor();
+        (scene.*paint)();
         benchmark::DoNotOptimize(scene.target.getPixelData());
     }
+}
+
+void BM_EditorPaint(benchmark::State& state)
+{
+    runPaints(state, &EditorScene::paintEditor);
 }
 
 // The plot and its spill alone, in the same editor: what the whole paint is compared with.
 void BM_EditorPlotOnly(benchmark::State& state)
 {
-    const bool large = state.range(0) != 0;
-    EditorScene scene(large ? 1600 : 700, large ? 1080 : 550, large ? 2.0f : 1.0f, false);
-    scene.newFrame();
-    scene.paintPlotOnly();
-    for (auto _ : state)
-    {
-        scene.newFrame();
-        scene.paintPlotOnly();
-        benchmark::DoNotOptimize(scene.target.getPixelData());
-    }
+    runPaints(state, &EditorScene::paintPlotOnly);
 }
 } // namespace
 
@@ -126,19 +121,3 @@ BENCHMARK(BM_EditorTickXY)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorTickTime)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorPaint)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorPlotOnly)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
-
-// JUCE's GUI runtime lives exactly as long as the benchmarks run: shut down before static destructors start.
-int main(int argc, char** argv)
-{
-    // The processor and the editor read and create per-user files: keep them out of the real home folder.
-    char home[] = "/tmp/ondrel-editor-bench.XXXXXX";
-    if (mkdtemp(home) == nullptr || setenv("HOME", home, 1) != 0 || setenv("XDG_CONFIG_HOME", home, 1) != 0)
-        return 1;
-    const juce::ScopedJuceInitialiser_GUI juceRuntime;
-    ::benchmark::Initialize(&argc, argv);
-    if (::benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
-}

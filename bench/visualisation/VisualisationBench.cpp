@@ -150,15 +150,3 @@ BENCHMARK(BM_PlotFrameXY)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMi
 BENCHMARK(BM_PlotFrameXYJuceStretch)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotFrameTime)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StackBlur1000)->Arg(2)->Arg(31)->ArgName("radius")->Unit(benchmark::kMillisecond);
-
-// JUCE's GUI runtime lives exactly as long as the benchmarks run: shut down before static destructors start.
-int main(int argc, char** argv)
-{
-    const juce::ScopedJuceInitialiser_GUI juceRuntime;
-    ::benchmark::Initialize(&argc, argv);
-    if (::benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
-}
