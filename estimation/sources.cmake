@@ -1,6 +1,7 @@
 target_sources(ondrel_estimation
     PRIVATE
         ${CMAKE_CURRENT_LIST_DIR}/BinGrid.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/CaptureDiagnostics.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CaptureService.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CpuFeatures.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CurvePostProcessing.cpp
