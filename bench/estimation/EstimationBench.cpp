@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 
+#include "estimation/CaptureDiagnostics.h"
 #include "estimation/TransferFunctionCaptureService.h"
 
 #include <benchmark/benchmark.h>
@@ -96,4 +97,18 @@ void BM_ApplySmoothing100(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ApplySmoothing100)->Unit(benchmark::kMicrosecond);
+
+// Every diagnostic of the longest capture after its refit, against the curve the refit found.
+void BM_CaptureDiagnostics(benchmark::State& state)
+{
+    const Signals& signals = longCapture();
+    const Capture::CaptureResult fit = Capture::capture(signals.x, signals.y, Capture::kStrategyMean, 50);
+    const Service::LatencyCheckInput latency { true, 0.0, 0.0, false, false, 0.0, 0.0, 0.0 };
+    for (auto _ : state)
+    {
+        const auto diagnosis = Service::CaptureDiagnostics::analyse(signals.x, signals.y, fit.rawBins, &latency);
+        benchmark::DoNotOptimize(diagnosis.verdicts.data());
+    }
+}
+BENCHMARK(BM_CaptureDiagnostics)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
