@@ -19,6 +19,8 @@ constexpr double kGridStep = 2.0 / kCurveGridLastIndex;
 // A window of the local regression spans twice its bandwidth; a gap wider than that leaves windows with one level.
 constexpr double kEstimationWindow = 2.0 * estimation::kBandwidth;
 constexpr int kMinMemorySamples = 8; // per side and bin, for a line fit that noise does not dominate
+// A branch difference within this many standard errors is what noise alone gives somewhere among 256 bins.
+constexpr double kMemoryStandardErrors = 4.0;
 constexpr int kMaxRepeatPeriod = 16384;
 constexpr std::size_t kRepeatProbe = 4096;
 constexpr double kMaxSnrDb = 200.0;
@@ -65,9 +67,15 @@ int repeatPeriod(const std::vector<double>& xN)
     return 0;
 }
 
+struct LineFit
+{
+    double value = kNaN;   // at the bin centre
+    double variance = 0.0; // of that value, from the scatter of the samples around the line
+};
+
 struct LineSums
 {
-    double count = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+    double count = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0, syy = 0.0;
 
     void add(double x, double y)
     {
@@ -76,17 +84,27 @@ struct LineSums
         sy += y;
         sxx += x * x;
         sxy += x * y;
+        syy += y * y;
     }
 
     // The least-squares line through the samples at offset 0 (the bin centre); the mean when x hardly varies.
-    double valueAtCentre() const
+    LineFit atCentre() const
     {
+        LineFit fit;
         if (count < kMinMemorySamples)
-            return kNaN;
+            return fit;
         const double d = count * sxx - sx * sx;
         if (std::fabs(d) < 1e-12 * count * count)
-            return sy / count;
-        return (sxx * sy - sx * sxy) / d;
+        {
+            fit.value = sy / count;
+            fit.variance = std::max(0.0, syy - sy * fit.value) / (count - 1.0) / count;
+            return fit;
+        }
+        const double slope = (count * sxy - sx * sy) / d;
+        fit.value = (sxx * sy - sx * sxy) / d;
+        const double scatter = std::max(0.0, syy - fit.value * sy - slope * sxy) / (count - 2.0);
+        fit.variance = scatter * sxx / d;
+        return fit;
     }
 };
 
@@ -188,10 +206,16 @@ Diagnosis::Memory CaptureDiagnostics::memory(const std::vector<double>& xN, cons
     const double range = highY - lowY;
     for (std::size_t b = 0; b < static_cast<std::size_t>(kMemoryBins); ++b)
     {
-        result.rising[b] = rising[b].valueAtCentre();
-        result.falling[b] = falling[b].valueAtCentre();
-        if (range > 0.0 && !std::isnan(result.rising[b]) && !std::isnan(result.falling[b]))
-            result.gap = std::max(result.gap, std::fabs(result.rising[b] - result.falling[b]) / range);
+        const LineFit up = rising[b].atCentre(), down = falling[b].atCentre();
+        result.rising[b] = up.value;
+        result.falling[b] = down.value;
+        if (range > 0.0 && !std::isnan(up.value) && !std::isnan(down.value))
+        {
+            // Only the part of the difference that noise cannot explain counts as memory.
+            const double beyondNoise = std::fabs(up.value - down.value)
+                                       - kMemoryStandardErrors * std::sqrt(up.variance + down.variance);
+            result.gap = std::max(result.gap, beyondNoise / range);
+        }
     }
     result.detected = result.gap > kMemoryThreshold;
     return result;
@@ -321,9 +345,10 @@ std::vector<std::string> CaptureDiagnostics::verdicts(const CaptureDiagnosis& d)
                              "memory (hysteresis, filtering or bias shift), so one curve cannot describe it.",
                              100.0 * d.memory.gap));
 
-    if (d.residual.snrDb < kResidualThresholdDb)
-        out.push_back(format("The capture scatters around the curve, only %.1f dB below the signal: noise or memory "
-                             "dominates, so the curve is uncertain.",
+    // Memory scatters the capture around any single curve too; its own verdict already names that cause.
+    if (d.residual.snrDb < kResidualThresholdDb && !d.memory.detected)
+        out.push_back(format("The capture scatters around the curve, only %.1f dB below the signal: noise dominates, "
+                             "so the curve is uncertain.",
                              d.residual.snrDb));
     return out;
 }

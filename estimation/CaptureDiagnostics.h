@@ -25,7 +25,9 @@ struct CaptureDiagnosis
 
     struct Memory
     {
-        double gap = 0.0; // largest distance between the rising and falling curves, relative to the output range
+        // Largest distance between the rising and falling curves, relative to the output range, less what the
+        // scatter of the samples alone would give (four standard errors of the difference).
+        double gap = 0.0;
         bool detected = false;
         // The curve fitted to rising input and to falling input at inputCentre(i); NaN where a side has too few samples.
         std::vector<double> rising;

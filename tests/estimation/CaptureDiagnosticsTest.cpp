@@ -78,6 +78,7 @@ TEST(CaptureDiagnostics, MemoryIsDetectedBehindBacklashOnly)
     EXPECT_NEAR(withMemory.memory.gap, 0.15, 0.01);
     EXPECT_TRUE(withMemory.memory.detected);
     EXPECT_TRUE(mentions(withMemory.verdicts, "The rising and falling curves differ by 15 % of the output range"));
+    EXPECT_EQ(withMemory.verdicts.size(), 1u); // the residual it causes is not reported as noise
 
     // The two branches: where the falling path lies above the rising one, by the play times the slope.
     const int centre = CaptureDiagnostics::kMemoryBins / 2;
@@ -165,13 +166,14 @@ TEST(CaptureDiagnostics, ResidualOfACleanAndANoisyCapture)
     const auto noisyResult = CaptureDiagnostics::analyse(noisy.x, noisy.y, gridCurve(curve, peakOf(noisy.y)));
     EXPECT_GT(cleanResult.residual.snrDb, 100.0);
     EXPECT_NEAR(noisyResult.residual.snrDb, 40.0, 0.5);
-    EXPECT_FALSE(noisyResult.memory.detected); // noise alone is no memory
+    EXPECT_LT(noisyResult.memory.gap, 0.005); // noise alone is no memory
 
     auto buried = clean;
     addNoise(buried.y, 0.1 * std::sqrt(power / static_cast<double>(clean.y.size())), 20);
     const auto buriedResult = CaptureDiagnostics::analyse(buried.x, buried.y, gridCurve(curve, peakOf(buried.y)));
     EXPECT_NEAR(buriedResult.residual.snrDb, 20.0, 0.5);
-    EXPECT_TRUE(mentions(buriedResult.verdicts, "noise or memory dominates"));
+    EXPECT_TRUE(mentions(buriedResult.verdicts, "dB below the signal: noise dominates"));
+    EXPECT_FALSE(buriedResult.memory.detected);
 }
 
 TEST(CaptureDiagnostics, HarmonicsOfClosedFormCurves)

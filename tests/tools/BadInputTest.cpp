@@ -33,6 +33,7 @@ void writeInputs(const juce::File& folder)
     ASSERT_TRUE(folder.getChildFile("zero.flac").create());
     ASSERT_TRUE(folder.getChildFile("notes.tfunc").replaceWithText("just text"));
     ASSERT_TRUE(folder.getChildFile("sub").createDirectory());
+    ASSERT_TRUE(folder.getChildFile("old.json").createDirectory());
 }
 
 struct BadInput
@@ -97,6 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput { "no output", { "measure", "x.wav", "y.wav" }, 2, "measure needs --output=FILE.tfunc" },
         BadInput { "output not tfunc", { "measure", "x.wav", "y.wav", "-o", "y.wav" }, 2, "--output must name a .tfunc file" },
         BadInput { "output folder missing", { "measure", "x.wav", "y.wav", "-o", "nowhere/c.tfunc" }, 2, "--output folder does not exist" },
+        BadInput { "report is a folder", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--report=old.json" }, 2, "--report names a folder" },
+        BadInput { "report not json", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--report=r.txt" }, 2, "--report must name a .json file" },
+        BadInput { "report folder missing", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--report=nowhere/r.json" }, 2, "--report folder does not exist" },
+        BadInput { "report unwritable", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--report=/proc/r.json" }, 1, "cannot write /proc/r.json" },
         BadInput { "same file twice", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--png=c.tfunc" }, 2, "--png must name a .png file" },
         BadInput { "three inputs", { "measure", "x.wav", "y.wav", "y.wav", "-o", "c.tfunc" }, 2, "got 3" },
         BadInput { "unknown option", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--gain=2" }, 2, "unknown option \"--gain\" for measure" },

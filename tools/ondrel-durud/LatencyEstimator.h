@@ -5,6 +5,8 @@
 
 #include "Measurement.h"
 
+#include "estimation/CaptureLimits.h"
+
 namespace ondrel_cli
 {
 struct LatencyEstimate
@@ -19,7 +21,7 @@ struct LatencyEstimate
 class LatencyEstimator
 {
 public:
-    static constexpr int kMaxLag = 512;
+    static constexpr int kMaxLag = Service::kMaxLatencySamples;
     static constexpr double kFractionStep = 0.01; // the latency parameters' step
 
     // Uses the newest captureLength pairs of the snapshot, the window the measurement uses.

@@ -63,7 +63,7 @@ HistorySnapshot Measurement::historySnapshot(const std::vector<float>& x, const 
 }
 
 MeasurementResult Measurement::measure(const HistorySnapshot& snapshot, const EstimationSettings& settings,
-                                       ProgressLine& progress)
+                                       ProgressLine& progress, const Service::LatencyCheckInput* latency)
 {
     MeasurementResult result;
     result.settingsUsed = settings;
@@ -87,6 +87,8 @@ MeasurementResult Measurement::measure(const HistorySnapshot& snapshot, const Es
     }
     result.curve.assign(capture.smoothedBins.begin(),
                         capture.smoothedBins.begin() + TransferFunctionCaptureService::kBinCount);
+    // The fit before smoothing is on the scale of the normalised output, as the residual needs it.
+    result.diagnosis = Service::CaptureDiagnostics::analyse(aligned.x, aligned.y, capture.rawBins, latency);
     result.success = true;
     return result;
 }
