@@ -12,34 +12,40 @@ namespace Service::estimation
 
 namespace
 {
-// Four sums per lag, one per lane. The same lane arithmetic compiles to one 256-bit operation on AVX2 and to two
-// 128-bit ones otherwise, so both paths round identically.
-typedef double Lanes __attribute__((vector_size(32)));
+// Four sums per lag, one per lane of a step of four samples: one 256-bit register on AVX2, two 128-bit ones
+// otherwise. Both paths make the same additions in the same order per lane, so they round identically.
+typedef double Wide __attribute__((vector_size(32)));
+typedef double Narrow __attribute__((vector_size(16)));
 constexpr std::size_t kLanes = 4;
-// Lags summed together: each loaded Y vector serves this many products, within the 16 vector registers.
-constexpr int kLagBlock = 8;
+// Lags summed together: each loaded Y vector serves this many products, and their sums fill the 16 registers.
+constexpr int kWideLagBlock = 8;
+constexpr int kNarrowLagBlock = 4;
 // Samples per pass over all lags: the Y tile and the X span it meets stay in the first-level cache.
 constexpr std::size_t kTile = 1024;
 
-__attribute__((always_inline)) inline Lanes load(const double* p)
+template <typename V>
+__attribute__((always_inline)) inline V load(const double* p)
 {
-    Lanes v;
+    V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-__attribute__((always_inline)) inline void store(double* p, Lanes v)
+template <typename V>
+__attribute__((always_inline)) inline void store(double* p, V v)
 {
     std::memcpy(p, &v, sizeof v);
 }
 
+template <typename V, int LagBlock>
 __attribute__((always_inline)) inline void correlateBody(const double* x, const double* weightedY,
                                                          std::size_t windowStart, std::size_t windowLength, int maxLag,
                                                          double* out)
 {
+    constexpr int kWidth = static_cast<int>(sizeof(V) / sizeof(double));
+    constexpr int kParts = static_cast<int>(kLanes) / kWidth;
     const int lagCount = 2 * maxLag + 1;
     const std::size_t body = windowLength - windowLength % kLanes;
-    // Plain doubles: a vector of the lane type would not be given its 32-byte alignment by the standard allocator.
     std::vector<double> lanes(kLanes * static_cast<std::size_t>(lagCount), 0.0);
     double* sums = lanes.data();
     // Lag index i (lag = i - maxLag) pairs weightedY[j] with origin[j - i].
@@ -49,35 +55,40 @@ __attribute__((always_inline)) inline void correlateBody(const double* x, const 
     {
         const std::size_t to = std::min(body, from + kTile);
         int i = 0;
-        for (; i + kLagBlock <= lagCount; i += kLagBlock)
+        for (; i + LagBlock <= lagCount; i += LagBlock)
         {
             const double* xs = origin - i;
             double* at = sums + kLanes * static_cast<std::size_t>(i);
-            Lanes s0 = load(at), s1 = load(at + 4), s2 = load(at + 8), s3 = load(at + 12);
-            Lanes s4 = load(at + 16), s5 = load(at + 20), s6 = load(at + 24), s7 = load(at + 28);
+            V s[LagBlock][kParts];
+#pragma GCC unroll 16
+            for (int b = 0; b < LagBlock * kParts; ++b)
+                s[b / kParts][b % kParts] = load<V>(at + kWidth * b);
             for (std::size_t j = from; j < to; j += kLanes)
             {
-                const Lanes yv = load(weightedY + j);
-                s0 += load(xs + j) * yv;
-                s1 += load(xs + j - 1) * yv;
-                s2 += load(xs + j - 2) * yv;
-                s3 += load(xs + j - 3) * yv;
-                s4 += load(xs + j - 4) * yv;
-                s5 += load(xs + j - 5) * yv;
-                s6 += load(xs + j - 6) * yv;
-                s7 += load(xs + j - 7) * yv;
+#pragma GCC unroll 2
+                for (int part = 0; part < kParts; ++part)
+                {
+                    const V yv = load<V>(weightedY + j + kWidth * part);
+#pragma GCC unroll 8
+                    for (int b = 0; b < LagBlock; ++b)
+                        s[b][part] += load<V>(xs + j + kWidth * part - b) * yv;
+                }
             }
-            store(at, s0), store(at + 4, s1), store(at + 8, s2), store(at + 12, s3);
-            store(at + 16, s4), store(at + 20, s5), store(at + 24, s6), store(at + 28, s7);
+#pragma GCC unroll 16
+            for (int b = 0; b < LagBlock * kParts; ++b)
+                store<V>(at + kWidth * b, s[b / kParts][b % kParts]);
         }
         for (; i < lagCount; ++i)
         {
             const double* xs = origin - i;
             double* at = sums + kLanes * static_cast<std::size_t>(i);
-            Lanes s = load(at);
-            for (std::size_t j = from; j < to; j += kLanes)
-                s += load(xs + j) * load(weightedY + j);
-            store(at, s);
+            for (int part = 0; part < kParts; ++part)
+            {
+                V s = load<V>(at + kWidth * part);
+                for (std::size_t j = from + kWidth * part; j < to; j += kLanes)
+                    s += load<V>(xs + j) * load<V>(weightedY + j);
+                store<V>(at + kWidth * part, s);
+            }
         }
     }
 
@@ -95,7 +106,7 @@ __attribute__((always_inline)) inline void correlateBody(const double* x, const 
 __attribute__((target("avx2"))) void correlateAvx2(const double* x, const double* weightedY, std::size_t windowStart,
                                                    std::size_t windowLength, int maxLag, double* out)
 {
-    correlateBody(x, weightedY, windowStart, windowLength, maxLag, out);
+    correlateBody<Wide, kWideLagBlock>(x, weightedY, windowStart, windowLength, maxLag, out);
 }
 #endif
 } // namespace
@@ -106,7 +117,7 @@ void correlateAllLagsBaseline(const double* x, std::size_t xLength, const double
     assert(maxLag >= 0 && windowStart >= static_cast<std::size_t>(maxLag)
            && windowStart + windowLength + static_cast<std::size_t>(maxLag) <= xLength);
     (void)xLength;
-    correlateBody(x, weightedY, windowStart, windowLength, maxLag, out);
+    correlateBody<Narrow, kNarrowLagBlock>(x, weightedY, windowStart, windowLength, maxLag, out);
 }
 
 void correlateAllLags(const double* x, std::size_t xLength, const double* weightedY, std::size_t windowStart,

@@ -149,39 +149,34 @@ public:
         for (double v : x)
             meanX += v;
         meanX /= static_cast<double>(n);
-        std::vector<double> centredX(n);
-        for (std::size_t i = 0; i < n; ++i)
-            centredX[i] = x[i] - meanX;
 
         // The Hann weight of window sample j is (1 - cos(theta (j + 1/2))) / 2; the sines serve the sliding sums.
         const double theta = 2.0 * std::acos(-1.0) / static_cast<double>(windowLength);
-        std::vector<Complex> phasors(windowLength);
         const Complex step = std::polar(1.0, theta);
+        const auto phasor = [theta, step](std::size_t j, Complex previous) {
+            return j % kRotationResync == 0 ? std::polar(1.0, theta * (static_cast<double>(j) + 0.5)) : previous * step;
+        };
+
+        std::vector<double> yTerms(windowLength);
+        double weightSum = 0.0, weightedY = 0.0;
         Complex rotation;
         for (std::size_t j = 0; j < windowLength; ++j)
         {
-            rotation = j % kRotationResync == 0 ? std::polar(1.0, theta * (static_cast<double>(j) + 0.5)) : rotation * step;
-            phasors[j] = rotation;
-        }
-
-        std::vector<double> weights(windowLength);
-        double weightSum = 0.0, weightedY = 0.0;
-        for (std::size_t j = 0; j < windowLength; ++j)
-        {
-            weights[j] = 0.5 - 0.5 * phasors[j].real();
-            weightSum += weights[j];
-            weightedY += weights[j] * y[windowStart + j];
+            rotation = phasor(j, rotation);
+            yTerms[j] = 0.5 - 0.5 * rotation.real();
+            weightSum += yTerms[j];
+            weightedY += yTerms[j] * y[windowStart + j];
         }
         const double meanY = weightedY / weightSum;
-        std::vector<double> yTerms(windowLength);
         for (std::size_t j = 0; j < windowLength; ++j)
         {
             const double centred = y[windowStart + j] - meanY;
-            yTerms[j] = weights[j] * centred;
+            yTerms[j] *= centred;
             yEnergy += yTerms[j] * centred;
         }
 
-        estimation::correlateAllLags(centredX.data(), n, yTerms.data(), windowStart, windowLength, reach, sums.data());
+        // The weighted Y terms sum to zero, so X's own mean drops out of the sums.
+        estimation::correlateAllLags(x.data(), n, yTerms.data(), windowStart, windowLength, reach, sums.data());
 
         // X's weighted mean and energy at each lag, sliding the window one sample per lag from lag -reach, where it
         // starts at windowStart + reach. Moving a Hann-weighted sum by one sample is one rotation and one edge change.
@@ -190,11 +185,12 @@ public:
         Complex turned, turnedSquares;
         for (std::size_t j = 0; j < windowLength; ++j)
         {
-            const double v = centredX[first + j];
+            rotation = phasor(j, rotation);
+            const double v = x[first + j] - meanX;
             plain += v;
             plainSquares += v * v;
-            turned += phasors[j] * v;
-            turnedSquares += phasors[j] * (v * v);
+            turned += rotation * v;
+            turnedSquares += rotation * (v * v);
         }
         const Complex halfStep = std::polar(1.0, 0.5 * theta);
         for (int i = 0; i <= 2 * reach; ++i)
@@ -204,8 +200,8 @@ public:
             xVariances[static_cast<std::size_t>(i)] = std::max(0.0, weightedSquares - weightedSum * weightedSum / weightSum);
             if (i == 2 * reach)
                 break;
-            const double entering = centredX[first - 1];
-            const double leaving = centredX[first + windowLength - 1];
+            const double entering = x[first - 1] - meanX;
+            const double leaving = x[first + windowLength - 1] - meanX;
             plain += entering - leaving;
             plainSquares += entering * entering - leaving * leaving;
             turned = step * turned + halfStep * (entering - leaving);
