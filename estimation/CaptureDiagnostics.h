@@ -3,6 +3,8 @@
 // capture is poor in that respect, a verdict in plain words.
 #pragma once
 
+#include "estimation/LatencyEstimation.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -78,6 +80,12 @@ struct LatencyCheckInput
     double periodSamples = 0.0; // when periodic, the latency is only known modulo this
     double appliedX = 0.0;
     double appliedY = 0.0;
+
+    static LatencyCheckInput of(const LatencyEstimate& estimate, double appliedX, double appliedY)
+    {
+        return { estimate.found, estimate.latencyX, estimate.latencyY, estimate.inverted,
+                 estimate.periodic, estimate.periodSamples, appliedX, appliedY };
+    }
 };
 
 // Stateless, plain C++; every operation may run on any thread. All together take a few milliseconds on a

@@ -1,5 +1,5 @@
-// Facts about a capture that the estimation, the plug-in, its presets and the tool share: the curve grid and the
-// latency range. Defined here, the lowest layer, and nowhere else.
+// The curve grid that the estimation, the plug-in, its presets and the tool share. Defined here, the lowest layer,
+// and nowhere else (the latency range has its home in LatencyEstimation::kMaxLag).
 #pragma once
 
 namespace Service
@@ -9,8 +9,5 @@ namespace Service
 // are both grid points.
 inline constexpr int kCurveGridSize = 16384;
 inline constexpr double kCurveGridLastIndex = kCurveGridSize - 1;
-
-// The latency parameters and the latency search reach this many samples on either signal.
-inline constexpr int kMaxLatencySamples = 512;
 
 } // namespace Service

@@ -1,6 +1,6 @@
 #include "processor/ParameterLayout.h"
 
-#include "estimation/CaptureLimits.h"
+#include "estimation/LatencyEstimation.h"
 #include "estimation/TransferFunctionCaptureService.h"
 #include "processor/ParameterIds.h"
 
@@ -26,7 +26,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add(makeFloat(ParameterIds::scaleX, "Scale X", -36.0f, 36.0f));
     layout.add(makeFloat(ParameterIds::scaleY, "Scale Y", -36.0f, 36.0f));
-    constexpr auto kMaxLatency = static_cast<float>(Service::kMaxLatencySamples);
+    constexpr auto kMaxLatency = static_cast<float>(Service::LatencyEstimation::kMaxLag);
     layout.add(makeFloat(ParameterIds::latencyX, "Latency X", 0.0f, kMaxLatency));
     layout.add(makeFloat(ParameterIds::latencyY, "Latency Y", 0.0f, kMaxLatency));
     layout.add(std::make_unique<juce::AudioParameterInt>(juce::ParameterID { ParameterIds::smoothing, 0 }, "Smoothing", 1, 100, 50));

@@ -95,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput { "capture 8k", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--capture=8k" }, 2, "unknown --capture \"8k\"" },
         BadInput { "unknown algorithm", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--algorithm=fft" }, 2, "unknown --algorithm \"fft\" (use ODR or Mean)" },
         BadInput { "auto latency with latency X", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--auto-latency", "--latency-x=3" }, 2, "leave out --latency-x" },
+        BadInput { "auto latency with latency Y", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--latency-y=3", "--auto-latency" }, 2, "leave out --latency-x and --latency-y" },
         BadInput { "no output", { "measure", "x.wav", "y.wav" }, 2, "measure needs --output=FILE.tfunc" },
         BadInput { "output not tfunc", { "measure", "x.wav", "y.wav", "-o", "y.wav" }, 2, "--output must name a .tfunc file" },
         BadInput { "output folder missing", { "measure", "x.wav", "y.wav", "-o", "nowhere/c.tfunc" }, 2, "--output folder does not exist" },

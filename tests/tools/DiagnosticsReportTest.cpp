@@ -43,7 +43,7 @@ struct Fixture
     const char* name;
     Recording recording;
     bool memory;
-    const char* verdict; // part of the one expected verdict, or nullptr for none
+    std::vector<const char*> verdicts; // the start of each expected verdict, in order
 };
 
 juce::StringArray keysOf(const juce::var& object)
@@ -85,8 +85,14 @@ TEST(DiagnosticsReportTest, ReportHasExactlyTheDocumentedKeys)
                                                                 "h8_db", "h9_db", "thd_percent" }));
     EXPECT_TRUE(report["verdicts"].isArray());
 
-    EXPECT_TRUE(report["latency"]["estimated_x"].isVoid()); // no estimate without --auto-latency
+    // The recording is not delayed: the estimate says so, and the verdict that the 1.5 applied is wrong.
+    EXPECT_NEAR(static_cast<double>(report["latency"]["estimated_x"]), 0.0, 0.02);
+    EXPECT_NEAR(static_cast<double>(report["latency"]["estimated_y"]), 0.0, 0.02);
+    EXPECT_FALSE(static_cast<bool>(report["latency"]["inverted"]));
     EXPECT_DOUBLE_EQ(static_cast<double>(report["latency"]["applied_x"]), 1.5);
+    EXPECT_TRUE(report["verdicts"][0].toString().startsWith("The capture was aligned with latency X 1.50 and Y 0.00, "
+                                                            "but the signals line up at latency"))
+        << report["verdicts"][0].toString();
     EXPECT_NEAR(static_cast<double>(report["coverage"]["input_peak_dbfs"]), 0.0, 1e-3);
     EXPECT_GT(static_cast<int>(report["coverage"]["distinct_levels"]), 1000);
     // The clipper's odd harmonics dominate; a symmetric curve has next to no even ones.
@@ -97,11 +103,16 @@ TEST(DiagnosticsReportTest, ReportHasExactlyTheDocumentedKeys)
 TEST(DiagnosticsReportTest, VerdictsOfTheFixtures)
 {
     const Fixture fixtures[] = {
-        { "clipper", record(997.0, 0.0, 1.0, false), false, nullptr },
-        { "clipper behind backlash", record(997.0, 0.0, 1.0, true), true, "The rising and falling curves differ by" },
-        { "offset sine", record(997.0, 0.35, 0.65, false), false, "The negative side reached only 30 % of the peak" },
-        { "1 kHz", record(1000.0, 0.0, 1.0, false), false, "Only 25 input levels were measured: the test tone repeats every 48 samples." },
-        { "3 kHz", record(3000.0, 0.0, 1.0, false), false, "Only 9 input levels were measured: the test tone repeats every 16 samples." },
+        { "clipper", record(997.0, 0.0, 1.0, false), false, {} },
+        // Hysteresis lags the output like a delay would, so the correlation also finds a latency of almost a sample.
+        { "clipper behind backlash", record(997.0, 0.0, 1.0, true), true,
+          { "The capture was aligned with latency X 0.00 and Y 0.00, but the signals line up at latency X 0.",
+            "The rising and falling curves differ by 15 % of the output range" } },
+        { "offset sine", record(997.0, 0.35, 0.65, false), false, { "The negative side reached only 30 % of the peak" } },
+        { "1 kHz", record(1000.0, 0.0, 1.0, false), false,
+          { "Only 25 input levels were measured: the test tone repeats every 48 samples." } },
+        { "3 kHz", record(3000.0, 0.0, 1.0, false), false,
+          { "Only 9 input levels were measured: the test tone repeats every 16 samples." } },
     };
     for (const auto& f : fixtures)
     {
@@ -112,13 +123,14 @@ TEST(DiagnosticsReportTest, VerdictsOfTheFixtures)
         EXPECT_EQ(static_cast<bool>(report["memory"]["detected"]), f.memory);
         const auto* verdicts = report["verdicts"].getArray();
         ASSERT_NE(verdicts, nullptr);
-        ASSERT_EQ(verdicts->size(), f.verdict == nullptr ? 0 : 1) << juce::JSON::toString(report["verdicts"]);
-        if (f.verdict != nullptr)
+        ASSERT_EQ(verdicts->size(), static_cast<int>(f.verdicts.size())) << juce::JSON::toString(report["verdicts"]);
+        for (size_t v = 0; v < f.verdicts.size(); ++v)
         {
-            EXPECT_TRUE(verdicts->getFirst().toString().startsWith(f.verdict)) << verdicts->getFirst().toString();
-            EXPECT_NE(run.out.find("Verdict: " + std::string(f.verdict)), std::string::npos) << run.out;
+            EXPECT_TRUE((*verdicts)[static_cast<int>(v)].toString().startsWith(f.verdicts[v]))
+                << (*verdicts)[static_cast<int>(v)].toString();
+            EXPECT_NE(run.out.find("Verdict: " + std::string(f.verdicts[v])), std::string::npos) << run.out;
         }
-        else
+        if (f.verdicts.empty())
             EXPECT_NE(run.out.find("Verdict: the capture looks sound"), std::string::npos) << run.out;
 
         // One line per diagnostic after the written files.

@@ -6,7 +6,6 @@
 #include "DemoDevice.h"
 #include "DiagnosticsReport.h"
 #include "Inspection.h"
-#include "LatencyEstimator.h"
 #include "Measurement.h"
 
 #include "OndrelVersion.h"
@@ -37,6 +36,20 @@ void stagePicture(StagedFiles& files, const juce::File& target, const std::vecto
 {
     if (target != juce::File())
         files.add(target, CurvePicture::pngBytes(CurvePicture::render(curve, details)));
+}
+
+juce::String describeEstimate(const Service::LatencyEstimate& e)
+{
+    const bool yLate = e.latencyY == 0.0;
+    juce::String text = juce::String("Estimated latency of ") + (yLate ? "Y against X: " : "X against Y: ")
+                        + latencyText(yLate ? e.latencyX : e.latencyY) + " samples (correlation "
+                        + juce::String(e.score, 4) + "), used as latency " + (yLate ? "X" : "Y");
+    if (e.inverted)
+        text << "; the device inverts";
+    if (e.periodic)
+        text << "; the test signal repeats every " << juce::String(e.periodSamples, 2)
+             << " samples, so the latency is only known modulo that period: the shortest lag was taken";
+    return text;
 }
 
 juce::MemoryBlock utf8(const juce::String& text) { return juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()); }
@@ -72,19 +85,17 @@ int runMeasure(const MeasureOptions& options, CommandContext& context)
                                  + " (choose a shorter --capture)");
 
     const auto snapshot = Measurement::historySnapshot(recording.x, recording.y);
-    Service::LatencyCheckInput latencyCheck;
+    // Estimated on the window before alignment, so that the report can check the latencies the capture was aligned with.
+    const auto estimate = Measurement::estimateLatency(snapshot, settings.captureLength);
     if (options.autoLatency)
     {
-        const auto estimate = LatencyEstimator::estimate(snapshot, settings.captureLength);
-        if (! estimate.success)
-            return fail(context, estimate.error);
-        settings.latencyX = estimate.latency;
-        latencyCheck.found = true;
-        latencyCheck.estimatedX = estimate.latency;
-        context.out << "Estimated latency of Y against X: " << latencyText(estimate.latency).toStdString()
-                    << " samples (correlation " << juce::String(estimate.correlation, 4).toStdString()
-                    << "), used as latency X" << std::endl;
+        if (! estimate.found)
+            return fail(context, "cannot estimate the latency: X or Y is silent in the capture window");
+        settings.latencyX = parameterLatency(estimate.latencyX);
+        settings.latencyY = parameterLatency(estimate.latencyY);
+        context.out << describeEstimate(estimate).toStdString() << std::endl;
     }
+    auto latencyCheck = Service::LatencyCheckInput::of(estimate, 0.0, 0.0);
 
     latencyCheck.appliedX = settings.latencyX;
     latencyCheck.appliedY = settings.latencyY;

@@ -5,6 +5,7 @@
 #include "Options.h"
 
 #include "estimation/CaptureDiagnostics.h"
+#include "estimation/LatencyEstimation.h"
 
 #include <functional>
 #include <iosfwd>
@@ -52,6 +53,9 @@ public:
     // The snapshot the plug-in takes of its history after recording these pairs in order: the newest 131072,
     // oldest first, zero-padded at the front when fewer were recorded.
     static HistorySnapshot historySnapshot(const std::vector<float>& x, const std::vector<float>& y);
+
+    // The latency of the snapshot's newest captureLength pairs, the window the measurement uses, before alignment.
+    static Service::LatencyEstimate estimateLatency(const HistorySnapshot& snapshot, int captureLength);
 
     // The plug-in's refit of the snapshot with these settings, and the diagnostics of the capture; latency, when
     // given, is the estimate of the unaligned capture window to check the alignment against.

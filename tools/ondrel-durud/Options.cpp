@@ -1,6 +1,6 @@
 #include "Options.h"
 
-#include "estimation/CaptureLimits.h"
+#include "estimation/LatencyEstimation.h"
 #include "estimation/TransferFunctionCaptureService.h"
 #include "processor/ParameterIds.h"
 
@@ -15,7 +15,7 @@ namespace
 {
 using Service::TransferFunctionCaptureService;
 
-constexpr double kMaxLatency = Service::kMaxLatencySamples; // the range of the plug-in's latency parameters
+constexpr double kMaxLatency = Service::LatencyEstimation::kMaxLag; // the range of the plug-in's latency parameters
 constexpr int kMinSmoothing = 1;
 constexpr int kMaxSmoothing = 100;
 
@@ -127,7 +127,7 @@ struct OptionSpec
     const char* extension = nullptr;
     FileTarget file = nullptr;
     const char* missing = nullptr; // the error when a required option is absent or empty
-    const char* excludes = nullptr; // an option that must not be given with this one, and the error then
+    std::vector<const char*> excludes = {}; // options that must not be given with this one, and the error then
     const char* conflict = nullptr;
 };
 
@@ -145,7 +145,8 @@ const std::vector<OptionSpec>& optionTable()
         { "smoothing", true, kMeasure | kDemo, readSmoothing },
         { "auto-latency", false, kMeasure,
           [](const juce::String&, ParsedCommandLine& p) { return (p.measure.autoLatency = true), juce::String(); },
-          nullptr, nullptr, nullptr, "latency-x", "--auto-latency sets latency X itself; leave out --latency-x" },
+          nullptr, nullptr, nullptr, { "latency-x", "latency-y" },
+          "--auto-latency sets the latencies itself; leave out --latency-x and --latency-y" },
         { "artist", true, kMeasure,
           [](const juce::String& v, ParsedCommandLine& p) { return (p.measure.artist = v), juce::String(); } },
         { "output", true, kMeasure, nullptr, ".tfunc",
@@ -252,8 +253,9 @@ juce::String applyOptions(const CommandSpec& command, const std::map<juce::Strin
                 return spec.missing;
             continue;
         }
-        if (spec.excludes != nullptr && values.count(spec.excludes) != 0)
-            return spec.conflict;
+        for (const auto* excluded : spec.excludes)
+            if (values.count(excluded) != 0)
+                return spec.conflict;
         if (spec.read != nullptr)
         {
             if (auto error = spec.read(it->second, parsed); error.isNotEmpty())
@@ -403,8 +405,8 @@ juce::String helpText(Command command)
                    "  --capture=16k|32k|64k|128k  samples used, the newest of the recording (default 64k)\n"
                    "  --latency-x=SAMPLES      delay applied to X, 0 to 512, fractional allowed (default 0)\n"
                    "  --latency-y=SAMPLES      delay applied to Y, 0 to 512, fractional allowed (default 0)\n"
-                   "  --auto-latency           estimate the delay of Y against X by cross-correlation and use it\n"
-                   "                           as latency X (prints the estimate)\n"
+                   "  --auto-latency           estimate the delay between X and Y and use it as latency X (Y is\n"
+                   "                           late) or latency Y (X is late); prints the estimate\n"
                    "  --smoothing=N            curve smoothing, 1 to 100 (default 50)\n"
                    "  --artist=NAME            artist name stored in the preset\n"
                    "  --csv=FILE.csv           also write the 16384 points as input,output lines\n"
