@@ -12,7 +12,7 @@ const double* binCentres()
     static const std::array<double, kBinCount> kBinCentres = [] {
         std::array<double, kBinCount> centres{};
         for (int i = 0; i < kBinCount; ++i)
-            centres[static_cast<std::size_t>(i)] = static_cast<double>(i) * 2.0 / 16383.0 - 1.0;
+            centres[static_cast<std::size_t>(i)] = static_cast<double>(i) * 2.0 / kCurveGridLastIndex - 1.0;
         return centres;
     }();
     return kBinCentres.data();

@@ -16,17 +16,17 @@ using estimation::Capture;
 
 double TransferFunctionCaptureService::binCentre(int index)
 {
-    return static_cast<double>(index) * 2.0 / 16383.0 - 1.0;
+    return static_cast<double>(index) * 2.0 / kCurveGridLastIndex - 1.0;
 }
 
 std::uint8_t TransferFunctionCaptureService::strategyForChoice(float choiceIndex)
 {
-    static constexpr std::array<std::uint8_t, 2> kStrategies{kStrategyODR, kStrategyMean};
     if (std::isnan(choiceIndex))
-        return kStrategies[0];
+        return kAlgorithms[0].strategyCode;
     const float rounded = std::round(choiceIndex);
-    const std::size_t choice = rounded <= 0.0f ? 0 : (rounded >= 1.0f ? 1 : static_cast<std::size_t>(rounded));
-    return kStrategies[choice];
+    const float last = static_cast<float>(kAlgorithms.size() - 1);
+    const std::size_t choice = rounded <= 0.0f ? 0 : (rounded >= last ? kAlgorithms.size() - 1 : static_cast<std::size_t>(rounded));
+    return kAlgorithms[choice].strategyCode;
 }
 
 Capture::CaptureResult TransferFunctionCaptureService::capture(const std::vector<double>& x,

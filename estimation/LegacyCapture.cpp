@@ -31,7 +31,7 @@ Capture::CaptureResult captureLegacy(const std::vector<double>& x, const std::ve
         else if (value > 1.0)
             bucket = kBinCount - 1;
         else
-            bucket = std::clamp(static_cast<int>((value + 1.0) * 0.5 * 16383.0), 0, kBinCount - 1);
+            bucket = std::clamp(static_cast<int>((value + 1.0) * 0.5 * kCurveGridLastIndex), 0, kBinCount - 1);
         sums[static_cast<std::size_t>(bucket)] += y[k];
         ++counts[static_cast<std::size_t>(bucket)];
     }

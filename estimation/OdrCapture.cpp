@@ -18,8 +18,8 @@ constexpr int kMaxReweightingPasses = 5;
 constexpr double kConvergenceTolerance = 1e-4;
 constexpr double kSlopeLimit = 10.0;
 constexpr double kFixedSlopeFactor = 0.009900990099009901; // 1 / (1 + 10^2)
-constexpr double kBinStep = 0.00012207776353537203;       // 2 / 16383
-constexpr double kDoubleBinStep = 0.00024415552707074406;
+constexpr double kBinStep = 2.0 / kCurveGridLastIndex;
+constexpr double kDoubleBinStep = 4.0 / kCurveGridLastIndex;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 

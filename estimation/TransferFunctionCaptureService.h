@@ -1,5 +1,8 @@
 #pragma once
 
+#include "estimation/CaptureLimits.h"
+
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -17,11 +20,19 @@ namespace Service
 class TransferFunctionCaptureService
 {
 public:
-    static constexpr int kBinCount = 16384;
+    static constexpr int kBinCount = kCurveGridSize;
 
     // Strategy codes of the two algorithms.
     static constexpr std::uint8_t kStrategyODR = 7;
     static constexpr std::uint8_t kStrategyMean = 0;
+
+    // The "captureAlgorithm" choices in index order: the name the user sees and the strategy code it selects.
+    struct Algorithm
+    {
+        const char* name;
+        std::uint8_t strategyCode;
+    };
+    static constexpr std::array<Algorithm, 2> kAlgorithms { { { "ODR", kStrategyODR }, { "Mean", kStrategyMean } } };
 
     struct Point2D
     {

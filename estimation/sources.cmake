@@ -1,9 +1,12 @@
 target_sources(ondrel_estimation
     PRIVATE
         ${CMAKE_CURRENT_LIST_DIR}/BinGrid.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/CaptureDiagnostics.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CaptureService.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CpuFeatures.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/CrossCorrelation.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CurvePostProcessing.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/LatencyEstimation.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LegacyCapture.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LocalRegression.cpp
         ${CMAKE_CURRENT_LIST_DIR}/OdrCapture.cpp

@@ -97,7 +97,7 @@ SerializeResult PresetSerializationService::serializeV5(const std::vector<double
     transferFunction.appendChild(baseLayer, nullptr);
 
     juce::ValueTree preset(presetType());
-    preset.setProperty("formatVersion", 5, nullptr);
+    preset.setProperty("formatVersion", kNewestFormatVersion, nullptr);
     preset.appendChild(metadata, nullptr);
     preset.appendChild(transferFunction, nullptr);
 
@@ -117,7 +117,7 @@ DeserializeResult PresetSerializationService::deserializeV3FromTree(const juce::
         return failure("ValueTree is not a Preset type");
 
     const int version = static_cast<int>(tree.getProperty("formatVersion", 0));
-    if (version < 3 || version > 5)
+    if (! isReadableFormatVersion(version))
         return failure("Unsupported format version: " + juce::String(version) + " (expected 3, 4, or 5)");
 
     const auto transferFunction = tree.getChildWithName("transferFunction");

@@ -1,6 +1,8 @@
 // Converts between a transfer curve and the bytes of a "tfunc" preset file: writes format version 5, reads 3 to 5.
 #pragma once
 
+#include "estimation/CaptureLimits.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <cstddef>
@@ -25,8 +27,16 @@ struct DeserializeResult
 class PresetSerializationService
 {
 public:
-    // Every preset curve has this many points, on the grid x(i) = i * 2 / (kTableSize - 1) - 1.
-    static constexpr int kTableSize = 16384;
+    // Every preset curve has this many points, on the estimation's grid x(i) = i * 2 / (kTableSize - 1) - 1.
+    static constexpr int kTableSize = kCurveGridSize;
+
+    // The format versions the reader accepts; the writer writes the newest.
+    static constexpr int kOldestFormatVersion = 3;
+    static constexpr int kNewestFormatVersion = 5;
+    static constexpr bool isReadableFormatVersion(int version)
+    {
+        return version >= kOldestFormatVersion && version <= kNewestFormatVersion;
+    }
 
     // A table of 16384 doubles is 128 KiB; a payload that inflates beyond this is damaged or hostile.
     static constexpr size_t kMaxPayloadBytes = 16 * 1024 * 1024;

@@ -1,5 +1,7 @@
 #include "processor/ParameterLayout.h"
 
+#include "estimation/LatencyEstimation.h"
+#include "estimation/TransferFunctionCaptureService.h"
 #include "processor/ParameterIds.h"
 
 #include <cmath>
@@ -24,10 +26,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add(makeFloat(ParameterIds::scaleX, "Scale X", -36.0f, 36.0f));
     layout.add(makeFloat(ParameterIds::scaleY, "Scale Y", -36.0f, 36.0f));
-    layout.add(makeFloat(ParameterIds::latencyX, "Latency X", 0.0f, 512.0f));
-    layout.add(makeFloat(ParameterIds::latencyY, "Latency Y", 0.0f, 512.0f));
+    constexpr auto kMaxLatency = static_cast<float>(Service::LatencyEstimation::kMaxLag);
+    layout.add(makeFloat(ParameterIds::latencyX, "Latency X", 0.0f, kMaxLatency));
+    layout.add(makeFloat(ParameterIds::latencyY, "Latency Y", 0.0f, kMaxLatency));
     layout.add(std::make_unique<juce::AudioParameterInt>(juce::ParameterID { ParameterIds::smoothing, 0 }, "Smoothing", 1, 100, 50));
-    layout.add(makeChoice(ParameterIds::captureAlgorithm, "Capture Algorithm", { "ODR", "Mean" }, 1));
+    juce::StringArray algorithms;
+    for (const auto& algorithm : Service::TransferFunctionCaptureService::kAlgorithms)
+        algorithms.add(algorithm.name);
+    layout.add(makeChoice(ParameterIds::captureAlgorithm, "Capture Algorithm", algorithms, 1));
     layout.add(makeChoice(ParameterIds::captureLength, "Capture Length", { "16k", "32k", "64k", "128k" }, 2));
     layout.add(makeChoice(ParameterIds::visualizationMode, "Visualization Mode", { "tfunc", "time" },
                           static_cast<int>(VisualizationModeIndex::Curve)));

@@ -44,7 +44,7 @@ void PluginAudioProcessor::restoreTransferFunction(const void* data, int size)
     if (! tree.isValid() || ! tree.hasType("Preset") || ! tree.hasProperty("formatVersion"))
         return;
     const int version = static_cast<int>(tree.getProperty("formatVersion"));
-    if (version < 3 || version > 5)
+    if (! PresetSerializationService::isReadableFormatVersion(version))
         return;
 
     const auto result = PresetSerializationService::deserializeV3FromTree(tree);

@@ -18,9 +18,6 @@ struct RefitResult
 
 namespace
 {
-constexpr std::array<std::uint8_t, 2> kStrategies { TransferFunctionCaptureService::kStrategyODR,
-                                                    TransferFunctionCaptureService::kStrategyMean };
-
 float rawValue(const juce::AudioProcessorValueTreeState& state, const char* id)
 {
     return state.getRawParameterValue(id)->load();
@@ -64,8 +61,7 @@ void PluginAudioProcessor::refitTransferFunction()
         return;
 
     const int smoothing = static_cast<int>(rawValue(parameters, ParameterIds::smoothing));
-    const auto strategy = kStrategies[static_cast<size_t>(
-        readIndexParameter(parameters, ParameterIds::captureAlgorithm, static_cast<int>(kStrategies.size())))];
+    const auto strategy = TransferFunctionCaptureService::strategyForChoice(rawValue(parameters, ParameterIds::captureAlgorithm));
 
     if (refitThread.joinable())
         refitThread.join();

@@ -2,13 +2,15 @@
 // Written on the message thread, read by the editor and the preset writer without a lock.
 #pragma once
 
+#include "estimation/CaptureLimits.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
 
 struct TransferFunctionTable
 {
-    static constexpr int kSize = 16384;
+    static constexpr int kSize = Service::kCurveGridSize;
 
     const int size = kSize;
     const double inputMin = -1.0;

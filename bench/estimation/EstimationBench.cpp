@@ -1,5 +1,7 @@
 #include "AllocationCounter.h"
 
+#include "estimation/CaptureDiagnostics.h"
+#include "estimation/LatencyEstimation.h"
 #include "estimation/TransferFunctionCaptureService.h"
 
 #include <benchmark/benchmark.h>
@@ -96,4 +98,37 @@ void BM_ApplySmoothing100(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ApplySmoothing100)->Unit(benchmark::kMicrosecond);
+
+// Every diagnostic of the longest capture after its refit, against the curve the refit found.
+void BM_CaptureDiagnostics(benchmark::State& state)
+{
+    const Signals& signals = longCapture();
+    const Capture::CaptureResult fit = Capture::capture(signals.x, signals.y, Capture::kStrategyMean, 50);
+    const Service::LatencyCheckInput latency { true, 0.0, 0.0, false, false, 0.0, 0.0, 0.0 };
+    for (auto _ : state)
+    {
+        const auto diagnosis = Service::CaptureDiagnostics::analyse(signals.x, signals.y, fit.rawBins, &latency);
+        benchmark::DoNotOptimize(diagnosis.verdicts.data());
+    }
+}
+BENCHMARK(BM_CaptureDiagnostics)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Latency over the longest capture and the full search of 512 samples either side: the 997 Hz tone of the long
+// capture, its output 2.5 samples late. A tone is the costly case: it has a peak to refine every half period.
+void BM_LatencyEstimation(benchmark::State& state)
+{
+    const Signals& signals = longCapture();
+    std::vector<double> late(signals.y.size());
+    const double pi = std::acos(-1.0);
+    for (std::size_t k = 0; k < late.size(); ++k)
+        late[k] = std::tanh(2.0 * std::sin(2.0 * pi * 997.0 * (static_cast<double>(k) - 2.5) / 48000.0));
+    for (auto _ : state)
+    {
+        const auto estimate = Service::LatencyEstimation::estimate(signals.x, late);
+        if (!estimate.found)
+            state.SkipWithError("no latency found");
+        benchmark::DoNotOptimize(estimate.latencyX);
+    }
+}
+BENCHMARK(BM_LatencyEstimation)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

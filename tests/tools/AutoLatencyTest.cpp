@@ -1,7 +1,8 @@
-// --auto-latency finds known whole and fractional delays of Y against X through nonlinear devices.
+// --auto-latency finds known whole and fractional delays of Y against X through nonlinear devices, in the window the
+// measurement uses.
 #include "ToolTestSupport.h"
 
-#include "LatencyEstimator.h"
+#include "Measurement.h"
 
 #include <gtest/gtest.h>
 
@@ -55,11 +56,13 @@ TEST_P(AutoLatencyTest, FindsTheDelayWithinATenthOfASample)
     const auto& c = GetParam();
     std::vector<float> x, y;
     record(c, 100000, x, y);
-    const auto estimate = ondrel_cli::LatencyEstimator::estimate(ondrel_cli::Measurement::historySnapshot(x, y), c.captureLength);
-    ASSERT_TRUE(estimate.success) << estimate.error;
-    EXPECT_NEAR(estimate.latency, c.delay, kTolerance);
-    EXPECT_LE(std::abs(estimate.wholeSamples - c.delay), 0.5) << "correlation peak";
-    EXPECT_GT(estimate.correlation, 0.9);
+    const auto estimate = ondrel_cli::Measurement::estimateLatency(ondrel_cli::Measurement::historySnapshot(x, y), c.captureLength);
+    ASSERT_TRUE(estimate.found);
+    EXPECT_NEAR(estimate.latencyX, c.delay, kTolerance);
+    EXPECT_EQ(estimate.latencyY, 0.0);
+    EXPECT_EQ(estimate.inverted, c.device == invertingClip);
+    EXPECT_EQ(estimate.periodic, c.signal == Signal::Sine);
+    EXPECT_GT(estimate.score, 0.9);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -33,6 +33,7 @@ void writeInputs(const juce::File& folder)
     ASSERT_TRUE(folder.getChildFile("zero.flac").create());
     ASSERT_TRUE(folder.getChildFile("notes.tfunc").replaceWithText("just text"));
     ASSERT_TRUE(folder.getChildFile("sub").createDirectory());
+    ASSERT_TRUE(folder.getChildFile("old.json").createDirectory());
 }
 
 struct BadInput
@@ -94,9 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput { "capture 8k", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--capture=8k" }, 2, "unknown --capture \"8k\"" },
         BadInput { "unknown algorithm", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--algorithm=fft" }, 2, "unknown --algorithm \"fft\" (use ODR or Mean)" },
         BadInput { "auto latency with latency X", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--auto-latency", "--latency-x=3" }, 2, "leave out --latency-x" },
+        BadInput { "auto latency with latency Y", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--latency-y=3", "--auto-latency" }, 2, "leave out --latency-x and --latency-y" },
         BadInput { "no output", { "measure", "x.wav", "y.wav" }, 2, "measure needs --output=FILE.tfunc" },
         BadInput { "output not tfunc", { "measure", "x.wav", "y.wav", "-o", "y.wav" }, 2, "--output must name a .tfunc file" },
         BadInput { "output folder missing", { "measure", "x.wav", "y.wav", "-o", "nowhere/c.tfunc" }, 2, "--output folder does not exist" },
+        BadInput { "report is a folder", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--report=old.json" }, 2, "--report names a folder" },
+        BadInput { "report not json", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--report=r.txt" }, 2, "--report must name a .json file" },
+        BadInput { "report folder missing", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--report=nowhere/r.json" }, 2, "--report folder does not exist" },
+        BadInput { "report unwritable", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--report=/proc/r.json" }, 1, "cannot write /proc/r.json" },
         BadInput { "same file twice", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--png=c.tfunc" }, 2, "--png must name a .png file" },
         BadInput { "three inputs", { "measure", "x.wav", "y.wav", "y.wav", "-o", "c.tfunc" }, 2, "got 3" },
         BadInput { "unknown option", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--gain=2" }, 2, "unknown option \"--gain\" for measure" },

@@ -4,8 +4,8 @@
 #include "CurveFiles.h"
 #include "CurvePicture.h"
 #include "DemoDevice.h"
+#include "DiagnosticsReport.h"
 #include "Inspection.h"
-#include "LatencyEstimator.h"
 #include "Measurement.h"
 
 #include "OndrelVersion.h"
@@ -31,10 +31,41 @@ juce::String describeSettings(const EstimationSettings& s)
            + ", latency Y " + latencyText(s.latencyY) + ", smoothing " + juce::String(s.smoothing);
 }
 
-void stagePicture(StagedFiles& files, const juce::File& target, const std::vector<double>& curve)
+void stagePicture(StagedFiles& files, const juce::File& target, const std::vector<double>& curve,
+                  const PictureDetails& details)
 {
     if (target != juce::File())
-        files.add(target, CurvePicture::pngBytes(CurvePicture::render(curve)));
+        files.add(target, CurvePicture::pngBytes(CurvePicture::render(curve, details)));
+}
+
+juce::String describeEstimate(const Service::LatencyEstimate& e)
+{
+    const bool yLate = e.latencyY == 0.0;
+    juce::String text = juce::String("Estimated latency of ") + (yLate ? "Y against X: " : "X against Y: ")
+                        + latencyText(yLate ? e.latencyX : e.latencyY) + " samples (correlation "
+                        + juce::String(e.score, 4) + "), used as latency " + (yLate ? "X" : "Y");
+    if (e.inverted)
+        text << "; the device inverts";
+    if (e.periodic)
+        text << "; the test signal repeats every " << juce::String(e.periodSamples, 2)
+             << " samples, so the latency is only known modulo that period: the shortest lag was taken";
+    return text;
+}
+
+juce::MemoryBlock utf8(const juce::String& text) { return juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()); }
+
+// The title names the preset, the algorithm and the capture length; the two branches show only when they differ.
+PictureDetails measurementPicture(const juce::File& preset, const MeasurementResult& result)
+{
+    PictureDetails details;
+    details.title = preset.getFileName() + "  |  " + result.settingsUsed.algorithmName + "  |  "
+                    + juce::String(result.settingsUsed.captureLength) + " samples";
+    if (result.diagnosis.memory.detected)
+    {
+        details.rising = result.diagnosis.memory.rising;
+        details.falling = result.diagnosis.memory.falling;
+    }
+    return details;
 }
 } // namespace
 
@@ -54,19 +85,22 @@ int runMeasure(const MeasureOptions& options, CommandContext& context)
                                  + " (choose a shorter --capture)");
 
     const auto snapshot = Measurement::historySnapshot(recording.x, recording.y);
+    // Estimated on the window before alignment, so that the report can check the latencies the capture was aligned with.
+    const auto estimate = Measurement::estimateLatency(snapshot, settings.captureLength);
     if (options.autoLatency)
     {
-        const auto estimate = LatencyEstimator::estimate(snapshot, settings.captureLength);
-        if (! estimate.success)
-            return fail(context, estimate.error);
-        settings.latencyX = estimate.latency;
-        context.out << "Estimated latency of Y against X: " << latencyText(estimate.latency).toStdString()
-                    << " samples (correlation " << juce::String(estimate.correlation, 4).toStdString()
-                    << "), used as latency X" << std::endl;
+        if (! estimate.found)
+            return fail(context, "cannot estimate the latency: X or Y is silent in the capture window");
+        settings.latencyX = parameterLatency(estimate.latencyX);
+        settings.latencyY = parameterLatency(estimate.latencyY);
+        context.out << describeEstimate(estimate).toStdString() << std::endl;
     }
+    auto latencyCheck = Service::LatencyCheckInput::of(estimate, 0.0, 0.0);
 
+    latencyCheck.appliedX = settings.latencyX;
+    latencyCheck.appliedY = settings.latencyY;
     ProgressLine progress(context.err, context.progressEnabled);
-    const auto result = Measurement::measure(snapshot, settings, progress);
+    const auto result = Measurement::measure(snapshot, settings, progress, &latencyCheck);
     if (! result.success)
         return fail(context, result.error);
 
@@ -76,18 +110,19 @@ int runMeasure(const MeasureOptions& options, CommandContext& context)
         return fail(context, "the estimated curve could not be stored");
     files.add(options.output, std::move(preset));
     if (options.csv != juce::File())
-    {
-        const auto text = CurveFiles::csvText(result.curve);
-        files.add(options.csv, juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()));
-    }
-    stagePicture(files, options.png, result.curve);
+        files.add(options.csv, utf8(CurveFiles::csvText(result.curve)));
+    stagePicture(files, options.png, result.curve, measurementPicture(options.output, result));
+    if (options.report != juce::File())
+        files.add(options.report, utf8(DiagnosticsReport::json(result.diagnosis)));
     if (const auto error = files.commit(); error.isNotEmpty())
         return fail(context, error);
 
     context.out << "Measured " << describeSettings(settings).toStdString() << std::endl;
-    for (const auto& file : { options.output, options.csv, options.png })
+    for (const auto& file : { options.output, options.csv, options.png, options.report })
         if (file != juce::File())
             context.out << "Wrote " << file.getFullPathName().toStdString() << std::endl;
+    for (const auto& line : DiagnosticsReport::lines(result.diagnosis))
+        context.out << line.toStdString() << std::endl;
     return kExitOk;
 }
 
@@ -100,7 +135,7 @@ int runInspect(const InspectOptions& options, CommandContext& context)
     if (options.png != juce::File())
     {
         StagedFiles files;
-        stagePicture(files, options.png, report.table);
+        stagePicture(files, options.png, report.table, { options.input.getFileName(), {}, {} });
         if (const auto error = files.commit(); error.isNotEmpty())
             return fail(context, error);
     }
@@ -123,7 +158,7 @@ int runDemo(const DemoOptions& options, CommandContext& context)
     const auto picture = context.workingDirectory.getChildFile("demo.png");
     StagedFiles files;
     files.add(preset, CurveFiles::presetBytes(result.curve, {}));
-    stagePicture(files, picture, result.curve);
+    stagePicture(files, picture, result.curve, measurementPicture(preset, result));
     if (const auto error = files.commit(); error.isNotEmpty())
         return fail(context, error);
 

@@ -1,5 +1,7 @@
 #include "Inspection.h"
 
+#include "DiagnosticsReport.h"
+
 #include "presets/PresetSerializationService.h"
 #include "presets/ValueTreeReader.h"
 #include "presets/ZlibPayload.h"
@@ -78,6 +80,13 @@ PresetReport Inspection::inspect(const juce::File& file)
             report.firstReversal = static_cast<int>(i);
     }
     report.direction = rises && falls ? 0 : (falls ? -1 : 1);
+    const double peak = std::fmax(std::fabs(report.minimum), std::fabs(report.maximum));
+    if (peak > 0.0)
+    {
+        report.negativeReach = std::fmax(0.0, -report.minimum) / peak;
+        report.positiveReach = std::fmax(0.0, report.maximum) / peak;
+    }
+    report.harmonics = Service::CaptureDiagnostics::harmonics(report.table);
     report.success = true;
     return report;
 }
@@ -94,6 +103,8 @@ juce::String Inspection::describe(const PresetReport& report, const juce::File& 
     text << "\n"
          << "Minimum:         " << juce::String(report.minimum, 6) << "\n"
          << "Maximum:         " << juce::String(report.maximum, 6) << "\n"
+         << "Coverage:        negative side " << juce::String(100.0 * report.negativeReach, 1) << " %, positive side "
+         << juce::String(100.0 * report.positiveReach, 1) << " % of the output peak\n"
          << "Monotonic:       ";
     if (report.direction > 0)
         text << "yes (rising)";
@@ -104,6 +115,7 @@ juce::String Inspection::describe(const PresetReport& report, const juce::File& 
         const double input = report.firstReversal * 2.0 / static_cast<double>(report.table.size() - 1) - 1.0;
         text << "no (first reversal at input " << juce::String(input, 4) << ")";
     }
-    return text << "\n";
+    return text << "\n"
+                << "Harmonics:       " << DiagnosticsReport::harmonicsText(report.harmonics) << "\n";
 }
 } // namespace ondrel_cli

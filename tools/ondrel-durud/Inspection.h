@@ -1,6 +1,8 @@
 // Reads a tfunc preset file with the plug-in's own readers and describes it.
 #pragma once
 
+#include "estimation/CaptureDiagnostics.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -19,6 +21,10 @@ struct PresetReport
     double maximum = 0.0;
     int direction = 0;         // +1 never falls, -1 never rises, 0 neither; a constant curve counts as +1
     int firstReversal = -1;    // index of the first point that breaks the first direction, when direction is 0
+    // How far the output reaches below and above zero, each as a fraction of the largest output magnitude.
+    double negativeReach = 0.0;
+    double positiveReach = 0.0;
+    Service::CaptureDiagnosis::Harmonics harmonics; // of the curve driven by a full-scale sine
 };
 
 class Inspection

@@ -62,8 +62,16 @@ HistorySnapshot Measurement::historySnapshot(const std::vector<float>& x, const 
     return snapshot;
 }
 
+Service::LatencyEstimate Measurement::estimateLatency(const HistorySnapshot& snapshot, int captureLength)
+{
+    const auto length = std::min(static_cast<size_t>(std::max(captureLength, 0)), snapshot.x.size());
+    const std::vector<double> x(snapshot.x.end() - static_cast<std::ptrdiff_t>(length), snapshot.x.end());
+    const std::vector<double> y(snapshot.y.end() - static_cast<std::ptrdiff_t>(length), snapshot.y.end());
+    return Service::LatencyEstimation::estimate(x, y);
+}
+
 MeasurementResult Measurement::measure(const HistorySnapshot& snapshot, const EstimationSettings& settings,
-                                       ProgressLine& progress)
+                                       ProgressLine& progress, const Service::LatencyCheckInput* latency)
 {
     MeasurementResult result;
     result.settingsUsed = settings;
@@ -87,6 +95,8 @@ MeasurementResult Measurement::measure(const HistorySnapshot& snapshot, const Es
     }
     result.curve.assign(capture.smoothedBins.begin(),
                         capture.smoothedBins.begin() + TransferFunctionCaptureService::kBinCount);
+    // The fit before smoothing is on the scale of the normalised output, as the residual needs it.
+    result.diagnosis = Service::CaptureDiagnostics::analyse(aligned.x, aligned.y, capture.rawBins, latency);
     result.success = true;
     return result;
 }

@@ -4,6 +4,9 @@
 
 #include "Options.h"
 
+#include "estimation/CaptureDiagnostics.h"
+#include "estimation/LatencyEstimation.h"
+
 #include <functional>
 #include <iosfwd>
 #include <vector>
@@ -22,6 +25,7 @@ struct MeasurementResult
     juce::String error;
     std::vector<double> curve; // the 16384 points the plug-in would store
     EstimationSettings settingsUsed;
+    Service::CaptureDiagnosis diagnosis; // of the aligned capture against the fit before smoothing
 };
 
 // Prints a one-line progress indicator while a job runs longer than half a second, when enabled (on a terminal).
@@ -50,8 +54,12 @@ public:
     // oldest first, zero-padded at the front when fewer were recorded.
     static HistorySnapshot historySnapshot(const std::vector<float>& x, const std::vector<float>& y);
 
-    // The plug-in's refit of the snapshot with these settings.
+    // The latency of the snapshot's newest captureLength pairs, the window the measurement uses, before alignment.
+    static Service::LatencyEstimate estimateLatency(const HistorySnapshot& snapshot, int captureLength);
+
+    // The plug-in's refit of the snapshot with these settings, and the diagnostics of the capture; latency, when
+    // given, is the estimate of the unaligned capture window to check the alignment against.
     static MeasurementResult measure(const HistorySnapshot& snapshot, const EstimationSettings& settings,
-                                     ProgressLine& progress);
+                                     ProgressLine& progress, const Service::LatencyCheckInput* latency = nullptr);
 };
 } // namespace ondrel_cli

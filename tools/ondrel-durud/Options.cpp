@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "estimation/LatencyEstimation.h"
 #include "estimation/TransferFunctionCaptureService.h"
 #include "processor/ParameterIds.h"
 
@@ -14,25 +15,20 @@ namespace
 {
 using Service::TransferFunctionCaptureService;
 
-constexpr double kMaxLatency = 512.0; // the range of the plug-in's latency parameters
+constexpr double kMaxLatency = Service::LatencyEstimation::kMaxLag; // the range of the plug-in's latency parameters
 constexpr int kMinSmoothing = 1;
 constexpr int kMaxSmoothing = 100;
 
-struct OptionSpec
+// The commands an option belongs to, as bits.
+enum CommandMask : unsigned
 {
-    const char* name;
-    bool takesValue;
+    kMeasure = 1u << 0,
+    kInspect = 1u << 1,
+    kDemo = 1u << 2
 };
 
-const std::vector<OptionSpec>& optionsOf(Command command)
+unsigned maskOf(Command command)
 {
-    static const std::vector<OptionSpec> kMeasure { { "algorithm", true }, { "capture", true },   { "latency-x", true },
-                                                    { "latency-y", true }, { "smoothing", true }, { "artist", true },
-                                                    { "output", true },    { "csv", true },       { "png", true },
-                                                    { "auto-latency", false } };
-    static const std::vector<OptionSpec> kInspect { { "png", true } };
-    static const std::vector<OptionSpec> kDemo { { "algorithm", true }, { "capture", true }, { "smoothing", true } };
-    static const std::vector<OptionSpec> kNone {};
     switch (command)
     {
         case Command::Measure: return kMeasure;
@@ -40,19 +36,7 @@ const std::vector<OptionSpec>& optionsOf(Command command)
         case Command::Demo: return kDemo;
         case Command::None: break;
     }
-    return kNone;
-}
-
-const char* commandName(Command command)
-{
-    switch (command)
-    {
-        case Command::Measure: return "measure";
-        case Command::Inspect: return "inspect";
-        case Command::Demo: return "demo";
-        case Command::None: break;
-    }
-    return "ondrel-durud";
+    return 0;
 }
 
 // The whole text must be a finite decimal number.
@@ -71,77 +55,117 @@ std::optional<double> parseNumber(const juce::String& text)
 
 juce::String quoted(const juce::String& text) { return "\"" + text + "\""; }
 
-struct Collected
-{
-    std::map<juce::String, juce::String> values;
-    bool flag(const char* name) const { return values.count(name) != 0; }
-    const juce::String* find(const char* name) const
-    {
-        const auto it = values.find(name);
-        return it == values.end() ? nullptr : &it->second;
-    }
-};
-
-// Applies the estimation options shared by measure and demo; returns an error text or an empty string.
-juce::String readEstimationSettings(const Collected& options, EstimationSettings& settings)
-{
-    if (const auto* algorithm = options.find("algorithm"))
-    {
-        if (algorithm->equalsIgnoreCase("ODR"))
-        {
-            settings.strategyCode = TransferFunctionCaptureService::kStrategyODR;
-            settings.algorithmName = "ODR";
-        }
-        else if (algorithm->equalsIgnoreCase("Mean"))
-        {
-            settings.strategyCode = TransferFunctionCaptureService::kStrategyMean;
-            settings.algorithmName = "Mean";
-        }
-        else
-            return "unknown --algorithm " + quoted(*algorithm) + " (use ODR or Mean)";
-    }
-
-    if (const auto* capture = options.find("capture"))
-    {
-        bool found = false;
-        for (const int length : kCaptureLengths)
-        {
-            const auto shortName = juce::String(length / 1024) + "k";
-            if (capture->trim().equalsIgnoreCase(shortName) || capture->trim() == juce::String(length))
-            {
-                settings.captureLength = length;
-                found = true;
-            }
-        }
-        if (! found)
-            return "unknown --capture " + quoted(*capture) + " (use 16k, 32k, 64k or 128k)";
-    }
-
-    for (const auto& [name, target] : { std::pair<const char*, double*> { "latency-x", &settings.latencyX },
-                                        std::pair<const char*, double*> { "latency-y", &settings.latencyY } })
-    {
-        if (const auto* text = options.find(name))
-        {
-            const auto value = parseNumber(*text);
-            if (! value || *value < 0.0 || *value > kMaxLatency)
-                return juce::String("--") + name + " must be a number of samples from 0 to 512, got " + quoted(*text);
-            *target = parameterLatency(*value);
-        }
-    }
-
-    if (const auto* text = options.find("smoothing"))
-    {
-        const auto value = parseNumber(*text);
-        if (! value || *value != std::floor(*value) || *value < kMinSmoothing || *value > kMaxSmoothing)
-            return "--smoothing must be a whole number from 1 to 100, got " + quoted(*text);
-        settings.smoothing = static_cast<int>(*value);
-    }
-    return {};
-}
-
 juce::File resolve(const juce::String& path, const juce::File& workingDirectory)
 {
     return workingDirectory.getChildFile(path.startsWith("~") ? juce::File(path).getFullPathName() : path);
+}
+
+EstimationSettings& settingsOf(ParsedCommandLine& parsed)
+{
+    return parsed.command == Command::Demo ? parsed.demo.settings : parsed.measure.settings;
+}
+
+// Readers of option values: each applies its value to the parsed command line or returns a usage error.
+using Reader = juce::String (*)(const juce::String& value, ParsedCommandLine& parsed);
+
+juce::String readAlgorithm(const juce::String& value, ParsedCommandLine& parsed)
+{
+    juce::StringArray names;
+    for (const auto& algorithm : TransferFunctionCaptureService::kAlgorithms)
+    {
+        names.add(algorithm.name);
+        if (value.equalsIgnoreCase(algorithm.name))
+        {
+            settingsOf(parsed).strategyCode = algorithm.strategyCode;
+            settingsOf(parsed).algorithmName = algorithm.name;
+            return {};
+        }
+    }
+    return "unknown --algorithm " + quoted(value) + " (use " + names.joinIntoString(" or ") + ")";
+}
+
+juce::String readCapture(const juce::String& value, ParsedCommandLine& parsed)
+{
+    for (const int length : kCaptureLengths)
+        if (value.trim().equalsIgnoreCase(juce::String(length / 1024) + "k") || value.trim() == juce::String(length))
+        {
+            settingsOf(parsed).captureLength = length;
+            return {};
+        }
+    return "unknown --capture " + quoted(value) + " (use 16k, 32k, 64k or 128k)";
+}
+
+juce::String readLatency(const char* name, const juce::String& value, double& target)
+{
+    const auto number = parseNumber(value);
+    if (! number || *number < 0.0 || *number > kMaxLatency)
+        return juce::String("--") + name + " must be a number of samples from 0 to " + juce::String(kMaxLatency, 0)
+               + ", got " + quoted(value);
+    target = parameterLatency(*number);
+    return {};
+}
+
+juce::String readSmoothing(const juce::String& value, ParsedCommandLine& parsed)
+{
+    const auto number = parseNumber(value);
+    if (! number || *number != std::floor(*number) || *number < kMinSmoothing || *number > kMaxSmoothing)
+        return "--smoothing must be a whole number from 1 to 100, got " + quoted(value);
+    settingsOf(parsed).smoothing = static_cast<int>(*number);
+    return {};
+}
+
+// The files an option writes, per command.
+using FileTarget = juce::File& (*)(ParsedCommandLine& parsed);
+
+struct OptionSpec
+{
+    const char* name;
+    bool takesValue;
+    unsigned commands;
+    // Exactly one of these says what the option does: a value reader, or an output file of this extension.
+    Reader read = nullptr;
+    const char* extension = nullptr;
+    FileTarget file = nullptr;
+    const char* missing = nullptr; // the error when a required option is absent or empty
+    std::vector<const char*> excludes = {}; // options that must not be given with this one, and the error then
+    const char* conflict = nullptr;
+};
+
+// Every option in the order its value is checked, so that the first of several problems is the one reported.
+// Settings are applied before the input files are checked, output files after them.
+const std::vector<OptionSpec>& optionTable()
+{
+    static const std::vector<OptionSpec> kOptions {
+        { "algorithm", true, kMeasure | kDemo, readAlgorithm },
+        { "capture", true, kMeasure | kDemo, readCapture },
+        { "latency-x", true, kMeasure | kDemo,
+          [](const juce::String& v, ParsedCommandLine& p) { return readLatency("latency-x", v, settingsOf(p).latencyX); } },
+        { "latency-y", true, kMeasure | kDemo,
+          [](const juce::String& v, ParsedCommandLine& p) { return readLatency("latency-y", v, settingsOf(p).latencyY); } },
+        { "smoothing", true, kMeasure | kDemo, readSmoothing },
+        { "auto-latency", false, kMeasure,
+          [](const juce::String&, ParsedCommandLine& p) { return (p.measure.autoLatency = true), juce::String(); },
+          nullptr, nullptr, nullptr, { "latency-x", "latency-y" },
+          "--auto-latency sets the latencies itself; leave out --latency-x and --latency-y" },
+        { "artist", true, kMeasure,
+          [](const juce::String& v, ParsedCommandLine& p) { return (p.measure.artist = v), juce::String(); } },
+        { "output", true, kMeasure, nullptr, ".tfunc",
+          [](ParsedCommandLine& p) -> juce::File& { return p.measure.output; }, "measure needs --output=FILE.tfunc" },
+        { "csv", true, kMeasure, nullptr, ".csv", [](ParsedCommandLine& p) -> juce::File& { return p.measure.csv; } },
+        { "png", true, kMeasure, nullptr, ".png", [](ParsedCommandLine& p) -> juce::File& { return p.measure.png; } },
+        { "report", true, kMeasure, nullptr, ".json",
+          [](ParsedCommandLine& p) -> juce::File& { return p.measure.report; } },
+        { "png", true, kInspect, nullptr, ".png", [](ParsedCommandLine& p) -> juce::File& { return p.inspect.png; } },
+    };
+    return kOptions;
+}
+
+const OptionSpec* findOption(const juce::String& name, Command command)
+{
+    for (const auto& spec : optionTable())
+        if (name == spec.name && (spec.commands & maskOf(command)) != 0)
+            return &spec;
+    return nullptr;
 }
 
 juce::String checkOutputFile(const char* option, const juce::File& file, const char* extension)
@@ -152,6 +176,109 @@ juce::String checkOutputFile(const char* option, const juce::File& file, const c
         return juce::String("--") + option + " names a folder: " + file.getFullPathName();
     if (! file.getParentDirectory().isDirectory())
         return juce::String("--") + option + " folder does not exist: " + file.getParentDirectory().getFullPathName();
+    return {};
+}
+
+// Checks the input files named on the command line and stores them; returns a usage error or an empty string.
+using PositionalReader = juce::String (*)(const juce::StringArray& files, ParsedCommandLine& parsed,
+                                          const juce::File& workingDirectory);
+
+juce::String readMeasureFiles(const juce::StringArray& files, ParsedCommandLine& parsed, const juce::File& folder)
+{
+    auto& m = parsed.measure;
+    if (files.size() == 1 || files.size() == 2)
+    {
+        m.xFile = resolve(files[0], folder);
+        if (files.size() == 2)
+            m.yFile = resolve(files[1], folder);
+        return {};
+    }
+    return files.isEmpty() ? juce::String("measure needs X.wav Y.wav, or one stereo file with X left and Y right")
+                           : "measure takes one stereo file or two files (X then Y), got " + juce::String(files.size());
+}
+
+juce::String readInspectFile(const juce::StringArray& files, ParsedCommandLine& parsed, const juce::File& folder)
+{
+    if (files.size() != 1)
+        return "inspect takes exactly one FILE.tfunc";
+    parsed.inspect.input = resolve(files[0], folder);
+    return {};
+}
+
+juce::String readNoFiles(const juce::StringArray& files, ParsedCommandLine&, const juce::File&)
+{
+    return files.isEmpty() ? juce::String()
+                           : "demo takes no files (it writes demo.tfunc and demo.png into the current folder)";
+}
+
+struct CommandSpec
+{
+    const char* name;
+    Command command;
+    PositionalReader readFiles;
+    bool filesFirst; // the input files are checked before the options' values
+};
+
+const std::vector<CommandSpec>& commandTable()
+{
+    static const std::vector<CommandSpec> kCommands { { "measure", Command::Measure, readMeasureFiles, false },
+                                                      { "inspect", Command::Inspect, readInspectFile, true },
+                                                      { "demo", Command::Demo, readNoFiles, true } };
+    return kCommands;
+}
+
+// Applies the collected options and the input files in the table's order; returns the first usage error.
+juce::String applyOptions(const CommandSpec& command, const std::map<juce::String, juce::String>& values,
+                          const juce::StringArray& files, ParsedCommandLine& parsed, const juce::File& folder)
+{
+    if (command.filesFirst)
+        if (auto error = command.readFiles(files, parsed, folder); error.isNotEmpty())
+            return error;
+
+    bool filesRead = command.filesFirst;
+    for (const auto& spec : optionTable())
+    {
+        if ((spec.commands & maskOf(command.command)) == 0)
+            continue;
+        if (spec.file != nullptr && ! filesRead)
+        {
+            if (auto error = command.readFiles(files, parsed, folder); error.isNotEmpty())
+                return error;
+            filesRead = true;
+        }
+        const auto it = values.find(spec.name);
+        if (it == values.end() || (spec.missing != nullptr && it->second.isEmpty()))
+        {
+            if (spec.missing != nullptr)
+                return spec.missing;
+            continue;
+        }
+        for (const auto* excluded : spec.excludes)
+            if (values.count(excluded) != 0)
+                return spec.conflict;
+        if (spec.read != nullptr)
+        {
+            if (auto error = spec.read(it->second, parsed); error.isNotEmpty())
+                return error;
+            continue;
+        }
+        auto& file = spec.file(parsed);
+        file = resolve(it->second, folder);
+        if (auto error = checkOutputFile(spec.name, file, spec.extension); error.isNotEmpty())
+            return error;
+    }
+    if (! filesRead)
+        return command.readFiles(files, parsed, folder);
+    return {};
+}
+
+juce::String checkDistinctOutputs(const MeasureOptions& m)
+{
+    const juce::Array<juce::File> outputs { m.output, m.csv, m.png, m.report };
+    for (int a = 0; a < outputs.size(); ++a)
+        for (int b = a + 1; b < outputs.size(); ++b)
+            if (outputs[a] != juce::File() && outputs[a] == outputs[b])
+                return "two outputs name the same file: " + outputs[a].getFullPathName();
     return {};
 }
 } // namespace
@@ -187,24 +314,20 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const j
         parsed.showVersion = true;
         return parsed;
     }
-    if (first == "measure")
-        parsed.command = Command::Measure;
-    else if (first == "inspect")
-        parsed.command = Command::Inspect;
-    else if (first == "demo")
-        parsed.command = Command::Demo;
-    else
+    const CommandSpec* command = nullptr;
+    for (const auto& candidate : commandTable())
+        if (first == candidate.name)
+            command = &candidate;
+    if (command == nullptr)
     {
         parsed.error = "unknown command " + quoted(first) + " (use measure, inspect or demo)";
         return parsed;
     }
+    parsed.command = command->command;
 
-    const auto& specs = optionsOf(parsed.command);
-    const juce::String commandText = commandName(parsed.command);
-    Collected options;
+    std::map<juce::String, juce::String> values;
     juce::StringArray positional;
     bool optionsEnded = false;
-
     for (size_t i = 1; i < args.size(); ++i)
     {
         const juce::String arg(args[i]);
@@ -226,25 +349,20 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const j
 
         juce::String name = arg == "-o" ? juce::String("output") : arg.trimCharactersAtStart("-");
         juce::String value;
-        bool hasValue = false;
-        if (name.containsChar('='))
+        const bool hasValue = name.containsChar('=');
+        if (hasValue)
         {
             value = name.fromFirstOccurrenceOf("=", false, false);
             name = name.upToFirstOccurrenceOf("=", false, false);
-            hasValue = true;
         }
 
-        const OptionSpec* spec = nullptr;
-        for (const auto& candidate : specs)
-            if (name == candidate.name && arg.startsWith(arg == "-o" ? "-" : "--"))
-                spec = &candidate;
+        const auto* spec = arg == "-o" || arg.startsWith("--") ? findOption(name, parsed.command) : nullptr;
         if (spec == nullptr)
         {
             parsed.error = "unknown option " + quoted(arg.upToFirstOccurrenceOf("=", false, false)) + " for "
-                           + commandText + " (see " + commandText + " --help)";
+                           + command->name + " (see " + command->name + " --help)";
             return parsed;
         }
-
         if (spec->takesValue && ! hasValue)
         {
             if (i + 1 >= args.size())
@@ -259,100 +377,12 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const j
             parsed.error = "--" + name + " takes no value";
             return parsed;
         }
-        options.values[name] = value;
+        values[name] = value;
     }
 
-    switch (parsed.command)
-    {
-        case Command::Measure:
-        {
-            auto& m = parsed.measure;
-            if ((parsed.error = readEstimationSettings(options, m.settings)).isNotEmpty())
-                return parsed;
-            m.autoLatency = options.flag("auto-latency");
-            if (m.autoLatency && options.flag("latency-x"))
-            {
-                parsed.error = "--auto-latency sets latency X itself; leave out --latency-x";
-                return parsed;
-            }
-            if (const auto* artist = options.find("artist"))
-                m.artist = *artist;
-
-            if (positional.size() == 1)
-                m.xFile = resolve(positional[0], workingDirectory);
-            else if (positional.size() == 2)
-            {
-                m.xFile = resolve(positional[0], workingDirectory);
-                m.yFile = resolve(positional[1], workingDirectory);
-            }
-            else
-            {
-                parsed.error = positional.isEmpty()
-                                   ? juce::String("measure needs X.wav Y.wav, or one stereo file with X left and Y right")
-                                   : juce::String("measure takes one stereo file or two files (X then Y), got ")
-                                         + juce::String(positional.size());
-                return parsed;
-            }
-
-            const auto* output = options.find("output");
-            if (output == nullptr || output->isEmpty())
-            {
-                parsed.error = "measure needs --output=FILE.tfunc";
-                return parsed;
-            }
-            m.output = resolve(*output, workingDirectory);
-            if ((parsed.error = checkOutputFile("output", m.output, ".tfunc")).isNotEmpty())
-                return parsed;
-            if (const auto* csv = options.find("csv"))
-            {
-                m.csv = resolve(*csv, workingDirectory);
-                if ((parsed.error = checkOutputFile("csv", m.csv, ".csv")).isNotEmpty())
-                    return parsed;
-            }
-            if (const auto* png = options.find("png"))
-            {
-                m.png = resolve(*png, workingDirectory);
-                if ((parsed.error = checkOutputFile("png", m.png, ".png")).isNotEmpty())
-                    return parsed;
-            }
-            const juce::Array<juce::File> outputs { m.output, m.csv, m.png };
-            for (int a = 0; a < outputs.size(); ++a)
-                for (int b = a + 1; b < outputs.size(); ++b)
-                    if (outputs[a] != juce::File() && outputs[a] == outputs[b])
-                    {
-                        parsed.error = "two outputs name the same file: " + outputs[a].getFullPathName();
-                        return parsed;
-                    }
-            break;
-        }
-        case Command::Inspect:
-        {
-            if (positional.size() != 1)
-            {
-                parsed.error = "inspect takes exactly one FILE.tfunc";
-                return parsed;
-            }
-            parsed.inspect.input = resolve(positional[0], workingDirectory);
-            if (const auto* png = options.find("png"))
-            {
-                parsed.inspect.png = resolve(*png, workingDirectory);
-                if ((parsed.error = checkOutputFile("png", parsed.inspect.png, ".png")).isNotEmpty())
-                    return parsed;
-            }
-            break;
-        }
-        case Command::Demo:
-        {
-            if (! positional.isEmpty())
-            {
-                parsed.error = "demo takes no files (it writes demo.tfunc and demo.png into the current folder)";
-                return parsed;
-            }
-            parsed.error = readEstimationSettings(options, parsed.demo.settings);
-            break;
-        }
-        case Command::None: break;
-    }
+    if ((parsed.error = applyOptions(*command, values, positional, parsed, workingDirectory)).isEmpty()
+        && parsed.command == Command::Measure)
+        parsed.error = checkDistinctOutputs(parsed.measure);
     return parsed;
 }
 
@@ -375,21 +405,25 @@ juce::String helpText(Command command)
                    "  --capture=16k|32k|64k|128k  samples used, the newest of the recording (default 64k)\n"
                    "  --latency-x=SAMPLES      delay applied to X, 0 to 512, fractional allowed (default 0)\n"
                    "  --latency-y=SAMPLES      delay applied to Y, 0 to 512, fractional allowed (default 0)\n"
-                   "  --auto-latency           estimate the delay of Y against X by cross-correlation and use it\n"
-                   "                           as latency X (prints the estimate)\n"
+                   "  --auto-latency           estimate the delay between X and Y and use it as latency X (Y is\n"
+                   "                           late) or latency Y (X is late); prints the estimate\n"
                    "  --smoothing=N            curve smoothing, 1 to 100 (default 50)\n"
                    "  --artist=NAME            artist name stored in the preset\n"
                    "  --csv=FILE.csv           also write the 16384 points as input,output lines\n"
                    "  --png=FILE.png           also write a picture of the curve\n"
+                   "  --report=FILE.json       also write the capture diagnostics as JSON\n"
                    "  -h, --help               this text\n"
                    "\n"
+                   "After the files, one line per capture diagnostic: latency, coverage, memory, residual and\n"
+                   "harmonics, then a verdict for each weakness found in the capture.\n"
                    "Existing output files are replaced; nothing is written when anything fails.\n"
                    "Exit status: 0 done, 1 bad input data or failed estimation or write, 2 bad command line.\n";
         case Command::Inspect:
             return "Usage: ondrel-durud inspect [--png=PICTURE.png] FILE.tfunc\n"
                    "\n"
-                   "Prints a tfunc preset's format version, artist, table size, minimum, maximum and whether\n"
-                   "the curve is monotonic.\n"
+                   "Prints a tfunc preset's format version, artist, table size, minimum, maximum, how far the\n"
+                   "output reaches on each side, whether the curve is monotonic, and its harmonics H2 to H9 and\n"
+                   "THD when driven by a full-scale sine.\n"
                    "\n"
                    "Options:\n"
                    "  --png=FILE.png  also write a picture of the curve\n"

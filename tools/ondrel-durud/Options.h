@@ -21,7 +21,7 @@ enum class Command
 // The estimation parameters, held the way the plug-in's parameters hold them.
 struct EstimationSettings
 {
-    std::uint8_t strategyCode = 0; // TransferFunctionCaptureService::kStrategyMean
+    std::uint8_t strategyCode = 0; // TransferFunctionCaptureService::kStrategyMean, the plug-in's default choice
     juce::String algorithmName = "Mean";
     int captureLength = 65536;
     double latencyX = 0.0; // parameterLatency() values
@@ -39,6 +39,7 @@ struct MeasureOptions
     juce::File output;     // the .tfunc file
     juce::File csv;        // optional
     juce::File png;        // optional
+    juce::File report;     // optional: the capture diagnostics as JSON
 };
 
 struct InspectOptions

@@ -1,0 +1,181 @@
+// measure's capture diagnostics as a user sees them: the lines after the written files and the --report JSON,
+// for captures with and without each weakness; and the picture that shows a device with memory.
+#include "ToolTestSupport.h"
+
+#include "CurvePicture.h"
+#include "support/ReviewImages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace
+{
+constexpr int kSamples = 20000; // enough for a 16k capture
+constexpr double kRate = 48000.0;
+
+double clipper(double x) { return std::clamp(1.5 * x, -1.0, 1.0); }
+
+struct Recording
+{
+    std::vector<float> x, y;
+};
+
+Recording record(double frequency, double offset, double amplitude, bool backlash)
+{
+    Recording r;
+    double position = 0.0;
+    for (int n = 0; n < kSamples; ++n)
+    {
+        const double x = offset + amplitude * std::sin(2.0 * M_PI * frequency * n / kRate);
+        // Mechanical play of half-width 0.1 in front of the clipper: the output path differs up and down.
+        position = backlash ? std::clamp(position, x - 0.1, x + 0.1) : x;
+        r.x.push_back(static_cast<float>(x));
+        r.y.push_back(static_cast<float>(clipper(position)));
+    }
+    return r;
+}
+
+struct Fixture
+{
+    const char* name;
+    Recording recording;
+    bool memory;
+    std::vector<const char*> verdicts; // the start of each expected verdict, in order
+};
+
+juce::StringArray keysOf(const juce::var& object)
+{
+    juce::StringArray keys;
+    if (auto* o = object.getDynamicObject())
+        for (const auto& p : o->getProperties())
+            keys.add(p.name.toString());
+    return keys;
+}
+
+juce::var measureWithReport(const Recording& r, const juce::File& folder, tool_test::RunResult& run,
+                            std::vector<std::string> extra = {})
+{
+    EXPECT_TRUE(tool_test::writeAudio(folder.getChildFile("x.wav"), { r.x }, kRate));
+    EXPECT_TRUE(tool_test::writeAudio(folder.getChildFile("y.wav"), { r.y }, kRate));
+    std::vector<std::string> args { "measure", "x.wav", "y.wav", "--capture=16k", "-o", "c.tfunc", "--report=r.json" };
+    args.insert(args.end(), extra.begin(), extra.end());
+    run = tool_test::run(args, folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return juce::JSON::parse(folder.getChildFile("r.json").loadFileAsString());
+}
+} // namespace
+
+TEST(DiagnosticsReportTest, ReportHasExactlyTheDocumentedKeys)
+{
+    test_support::ScratchFolder scratch;
+    tool_test::RunResult run;
+    const auto report = measureWithReport(record(997.0, 0.0, 1.0, false), scratch.get(), run, { "--latency-x=1.5" });
+
+    EXPECT_EQ(keysOf(report), juce::StringArray({ "latency", "coverage", "memory", "residual", "harmonics", "verdicts" }));
+    EXPECT_EQ(keysOf(report["latency"]), juce::StringArray({ "estimated_x", "estimated_y", "inverted", "periodic",
+                                                             "applied_x", "applied_y" }));
+    EXPECT_EQ(keysOf(report["coverage"]), juce::StringArray({ "input_peak_dbfs", "negative", "positive", "bins_filled",
+                                                              "distinct_levels", "largest_gap" }));
+    EXPECT_EQ(keysOf(report["memory"]), juce::StringArray({ "gap", "detected" }));
+    EXPECT_EQ(keysOf(report["residual"]), juce::StringArray({ "snr_db" }));
+    EXPECT_EQ(keysOf(report["harmonics"]), juce::StringArray({ "h2_db", "h3_db", "h4_db", "h5_db", "h6_db", "h7_db",
+                                                                "h8_db", "h9_db", "thd_percent" }));
+    EXPECT_TRUE(report["verdicts"].isArray());
+
+    // The recording is not delayed: the estimate says so, and the verdict that the 1.5 applied is wrong.
+    EXPECT_NEAR(static_cast<double>(report["latency"]["estimated_x"]), 0.0, 0.02);
+    EXPECT_NEAR(static_cast<double>(report["latency"]["estimated_y"]), 0.0, 0.02);
+    EXPECT_FALSE(static_cast<bool>(report["latency"]["inverted"]));
+    EXPECT_DOUBLE_EQ(static_cast<double>(report["latency"]["applied_x"]), 1.5);
+    EXPECT_TRUE(report["verdicts"][0].toString().startsWith("The capture was aligned with latency X 1.50 and Y 0.00, "
+                                                            "but the signals line up at latency"))
+        << report["verdicts"][0].toString();
+    EXPECT_NEAR(static_cast<double>(report["coverage"]["input_peak_dbfs"]), 0.0, 1e-3);
+    EXPECT_GT(static_cast<int>(report["coverage"]["distinct_levels"]), 1000);
+    // The clipper's odd harmonics dominate; a symmetric curve has next to no even ones.
+    EXPECT_GT(static_cast<double>(report["harmonics"]["h3_db"]), static_cast<double>(report["harmonics"]["h2_db"]) + 20.0);
+    EXPECT_GT(static_cast<double>(report["harmonics"]["thd_percent"]), 1.0);
+}
+
+TEST(DiagnosticsReportTest, VerdictsOfTheFixtures)
+{
+    const Fixture fixtures[] = {
+        { "clipper", record(997.0, 0.0, 1.0, false), false, {} },
+        // Hysteresis lags the output like a delay would, so the correlation also finds a latency of almost a sample.
+        { "clipper behind backlash", record(997.0, 0.0, 1.0, true), true,
+          { "The capture was aligned with latency X 0.00 and Y 0.00, but the signals line up at latency X 0.",
+            "The rising and falling curves differ by 15 % of the output range" } },
+        { "offset sine", record(997.0, 0.35, 0.65, false), false, { "The negative side reached only 30 % of the peak" } },
+        { "1 kHz", record(1000.0, 0.0, 1.0, false), false,
+          { "Only 25 input levels were measured: the test tone repeats every 48 samples." } },
+        { "3 kHz", record(3000.0, 0.0, 1.0, false), false,
+          { "Only 9 input levels were measured: the test tone repeats every 16 samples." } },
+    };
+    for (const auto& f : fixtures)
+    {
+        SCOPED_TRACE(f.name);
+        test_support::ScratchFolder scratch;
+        tool_test::RunResult run;
+        const auto report = measureWithReport(f.recording, scratch.get(), run);
+        EXPECT_EQ(static_cast<bool>(report["memory"]["detected"]), f.memory);
+        const auto* verdicts = report["verdicts"].getArray();
+        ASSERT_NE(verdicts, nullptr);
+        ASSERT_EQ(verdicts->size(), static_cast<int>(f.verdicts.size())) << juce::JSON::toString(report["verdicts"]);
+        for (size_t v = 0; v < f.verdicts.size(); ++v)
+        {
+            EXPECT_TRUE((*verdicts)[static_cast<int>(v)].toString().startsWith(f.verdicts[v]))
+                << (*verdicts)[static_cast<int>(v)].toString();
+            EXPECT_NE(run.out.find("Verdict: " + std::string(f.verdicts[v])), std::string::npos) << run.out;
+        }
+        if (f.verdicts.empty())
+            EXPECT_NE(run.out.find("Verdict: the capture looks sound"), std::string::npos) << run.out;
+
+        // One line per diagnostic after the written files.
+        const auto written = run.out.rfind("Wrote ");
+        for (const char* line : { "\nLatency: ", "\nCoverage: ", "\nMemory: ", "\nResidual: ", "\nHarmonics: " })
+            EXPECT_GT(run.out.find(line), written) << line;
+    }
+}
+
+TEST(DiagnosticsReportTest, PictureShowsAxesAndBothBranchesOfADeviceWithMemory)
+{
+    test_support::ScratchFolder scratch;
+    tool_test::RunResult run;
+    const auto backlash = record(997.0, 0.0, 1.0, true);
+    measureWithReport(backlash, scratch.get(), run, { "--png=c.png" });
+    const auto image = juce::ImageFileFormat::loadFrom(scratch.get().getChildFile("c.png"));
+    ASSERT_TRUE(image.isValid());
+    test_support::saveReviewPng(image, "ondrel-durud-review", "measure-memory");
+
+    // Along the row through output 0 the falling branch (blue) lies left of the rising one (orange): the plot maps
+    // -1..+1 onto the picture less its equal margins.
+    const int row = image.getHeight() / 2;
+    int orange = -1, blue = -1;
+    for (int x = ondrel_cli::CurvePicture::kMargin; x < image.getWidth() - ondrel_cli::CurvePicture::kMargin; ++x)
+    {
+        const auto c = image.getPixelAt(x, row);
+        if (orange < 0 && c.getRed() > 200 && c.getBlue() < 120 && c.getGreen() > 110)
+            orange = x;
+        if (blue < 0 && c.getBlue() > 200 && c.getRed() < 120)
+            blue = x;
+    }
+    ASSERT_GT(orange, 0);
+    ASSERT_GT(blue, 0);
+    EXPECT_LT(blue, orange);
+
+    // Tick labels and the axis labels sit in the margins: ink below and left of the plot, none at the far right.
+    const auto inkIn = [&](juce::Rectangle<int> area) {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += image.getPixelAt(x, y).getBrightness() > 0.6f ? 1 : 0;
+        return count;
+    };
+    const int m = ondrel_cli::CurvePicture::kMargin;
+    EXPECT_GT(inkIn({ m, image.getHeight() - m + 6, image.getWidth() - 2 * m, m - 6 }), 50);
+    EXPECT_GT(inkIn({ 0, m, m - 6, image.getHeight() - 2 * m }), 50);
+    EXPECT_GT(inkIn({ m, 0, image.getWidth() - 2 * m, 30 }), 50); // the title
+}

@@ -1,0 +1,95 @@
+#include "DiagnosticsReport.h"
+
+namespace ondrel_cli
+{
+namespace
+{
+juce::String percent(double fraction) { return juce::String(100.0 * fraction, 1) + " %"; }
+
+juce::var object(std::initializer_list<std::pair<const char*, juce::var>> fields)
+{
+    auto* o = new juce::DynamicObject();
+    for (const auto& [name, value] : fields)
+        o->setProperty(name, value);
+    return juce::var(o);
+}
+
+// Latencies are reported when an estimate exists; null otherwise.
+juce::var estimateOrNull(bool estimated, double value) { return estimated ? juce::var(value) : juce::var(); }
+} // namespace
+
+juce::String DiagnosticsReport::harmonicsText(const Service::CaptureDiagnosis::Harmonics& harmonics)
+{
+    juce::StringArray parts;
+    for (size_t h = 0; h < harmonics.levelsDb.size(); ++h)
+        parts.add("H" + juce::String(static_cast<int>(h) + 2) + " " + juce::String(harmonics.levelsDb[h], 1) + " dB");
+    parts.add("THD " + juce::String(harmonics.thdPercent, 3) + " %");
+    return parts.joinIntoString(", ");
+}
+
+juce::StringArray DiagnosticsReport::lines(const Service::CaptureDiagnosis& d)
+{
+    juce::StringArray out;
+    const auto& l = d.latency;
+    const auto applied = "applied X " + juce::String(l.appliedX, 2) + ", Y " + juce::String(l.appliedY, 2);
+    if (l.estimated)
+        out.add("Latency: estimated X " + juce::String(l.estimatedX, 2) + ", Y " + juce::String(l.estimatedY, 2)
+                + (l.inverted ? ", inverted" : "")
+                + (l.periodic ? ", periodic (only known modulo " + juce::String(l.periodSamples, 2) + " samples)" : "")
+                + "; " + applied);
+    else
+        out.add("Latency: not estimated; " + applied);
+
+    const auto& c = d.coverage;
+    out.add("Coverage: input peak " + juce::String(c.inputPeakDbfs, 1) + " dBFS, negative side " + percent(c.negative)
+            + ", positive side " + percent(c.positive) + " of the peak, " + percent(c.binsFilled) + " of bins filled, "
+            + juce::String(c.distinctLevels) + " distinct levels, largest gap " + juce::String(c.largestGap, 5));
+    out.add("Memory: rising and falling curves " + percent(d.memory.gap) + " of the output range apart"
+            + (d.memory.detected ? " (memory detected)" : " (none detected)"));
+    out.add("Residual: signal-to-residual " + juce::String(d.residual.snrDb, 1) + " dB");
+    out.add("Harmonics: " + harmonicsText(d.harmonics));
+    for (const auto& verdict : d.verdicts)
+        out.add("Verdict: " + juce::String(verdict));
+    if (d.verdicts.empty())
+        out.add("Verdict: the capture looks sound");
+    return out;
+}
+
+juce::String DiagnosticsReport::json(const Service::CaptureDiagnosis& d)
+{
+    const auto& l = d.latency;
+    const auto& c = d.coverage;
+    const auto& h = d.harmonics;
+    juce::Array<juce::var> verdicts;
+    for (const auto& verdict : d.verdicts)
+        verdicts.add(juce::String(verdict));
+
+    const auto report = object({
+        { "latency", object({ { "estimated_x", estimateOrNull(l.estimated, l.estimatedX) },
+                              { "estimated_y", estimateOrNull(l.estimated, l.estimatedY) },
+                              { "inverted", l.inverted },
+                              { "periodic", l.periodic },
+                              { "applied_x", l.appliedX },
+                              { "applied_y", l.appliedY } }) },
+        { "coverage", object({ { "input_peak_dbfs", c.inputPeakDbfs },
+                               { "negative", c.negative },
+                               { "positive", c.positive },
+                               { "bins_filled", c.binsFilled },
+                               { "distinct_levels", c.distinctLevels },
+                               { "largest_gap", c.largestGap } }) },
+        { "memory", object({ { "gap", d.memory.gap }, { "detected", d.memory.detected } }) },
+        { "residual", object({ { "snr_db", d.residual.snrDb } }) },
+        { "harmonics", object({ { "h2_db", h.levelsDb[0] },
+                                { "h3_db", h.levelsDb[1] },
+                                { "h4_db", h.levelsDb[2] },
+                                { "h5_db", h.levelsDb[3] },
+                                { "h6_db", h.levelsDb[4] },
+                                { "h7_db", h.levelsDb[5] },
+                                { "h8_db", h.levelsDb[6] },
+                                { "h9_db", h.levelsDb[7] },
+                                { "thd_percent", h.thdPercent } }) },
+        { "verdicts", verdicts },
+    });
+    return juce::JSON::toString(report, false, 6) + "\n";
+}
+} // namespace ondrel_cli

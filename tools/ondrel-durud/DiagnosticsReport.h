@@ -1,0 +1,24 @@
+// The capture diagnostics as the tool presents them: one line per diagnostic after a measurement, and the JSON
+// report written by --report.
+#pragma once
+
+#include "estimation/CaptureDiagnostics.h"
+
+#include <juce_core/juce_core.h>
+
+namespace ondrel_cli
+{
+class DiagnosticsReport
+{
+public:
+    // "Latency: ...", "Coverage: ...", "Memory: ...", "Residual: ...", "Harmonics: ...", then one "Verdict: ..." line
+    // per verdict, or one saying that the capture looks sound.
+    static juce::StringArray lines(const Service::CaptureDiagnosis& diagnosis);
+
+    // The JSON object with the keys latency, coverage, memory, residual, harmonics and verdicts.
+    static juce::String json(const Service::CaptureDiagnosis& diagnosis);
+
+    // "H2 -80.1 dB, H3 ..., THD 1.23 %"
+    static juce::String harmonicsText(const Service::CaptureDiagnosis::Harmonics& harmonics);
+};
+} // namespace ondrel_cli
