@@ -4,6 +4,7 @@
 #include "design/DesignTokens.h"
 #include "design/FontCatalog.h"
 #include "editor/EditorTheme.h"
+#include "estimation/TransferFunctionCaptureService.h"
 #include "presets/EditorPreferencesStore.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginAudioProcessor.h"
@@ -163,8 +164,9 @@ void PluginProcessorEditor::createTopPanel()
     addChildComponent(smoothingControlsPanel);
 
     algorithmCombo.setStyle(ui_core::InlineComboBoxRoles::Minimal());
-    algorithmCombo.addOption("ODR", 1);
-    algorithmCombo.addOption("Mean", 2);
+    int algorithmId = 1; // option id n stands for choice n - 1, as for every combo attachment
+    for (const auto& algorithm : Service::TransferFunctionCaptureService::kAlgorithms)
+        algorithmCombo.addOption(algorithm.name, algorithmId++);
     algorithmCombo.setTooltip("Algorithm used to estimate the transfer function from captured samples.");
 
     captureLengthCombo = ui_core::InlineComboBoxFactory::makeCaptureLengthCombo();

@@ -1,4 +1,4 @@
-// --auto-latency finds known whole and fractional delays of Y against X through nonlinear devices, in the window the
+// --auto-latency finds known whole and fractional delays of either signal through nonlinear devices, in the window the
 // measurement uses.
 #include "ToolTestSupport.h"
 
@@ -13,14 +13,15 @@ constexpr double kTolerance = 0.02; // samples: two steps of the latency paramet
 enum class Signal
 {
     MultiTone,
-    Sine // the usual full-scale test tone: 100 Hz at 48 kHz, a period of 480 samples
+    Sine, // the usual full-scale test tone: 100 Hz at 48 kHz, a period of 480 samples
+    Tone997 // 997 Hz at 48 kHz, where a whole-sample search used to lock onto a later, anti-phase period
 };
 
 struct DelayCase
 {
     const char* name;
     Signal signal;
-    double delay;
+    double delay; // negative: X is the late one
     double (*device)(double);
     int captureLength;
 };
@@ -28,10 +29,17 @@ struct DelayCase
 double softClip(double v) { return std::tanh(2.0 * v); }
 double invertingClip(double v) { return -std::tanh(3.0 * v); }
 double asymmetric(double v) { return std::tanh(1.5 * v + 0.3) - std::tanh(0.3); }
+double tanh3(double v) { return std::tanh(3.0 * v); }
 
 double source(Signal signal, double t)
 {
-    return signal == Signal::Sine ? std::sin(2.0 * M_PI * t / 480.0) : tool_test::multiTone(t);
+    switch (signal)
+    {
+    case Signal::Sine: return std::sin(2.0 * M_PI * t / 480.0);
+    case Signal::Tone997: return std::sin(2.0 * M_PI * 997.0 * t / 48000.0);
+    case Signal::MultiTone: break;
+    }
+    return tool_test::multiTone(t);
 }
 
 // X(n) = s(n), Y(n) = device(s(n - delay)): the delayed signal evaluated exactly, not interpolated.
@@ -58,10 +66,10 @@ TEST_P(AutoLatencyTest, FindsTheDelayWithinATenthOfASample)
     record(c, 100000, x, y);
     const auto estimate = ondrel_cli::Measurement::estimateLatency(ondrel_cli::Measurement::historySnapshot(x, y), c.captureLength);
     ASSERT_TRUE(estimate.found);
-    EXPECT_NEAR(estimate.latencyX, c.delay, kTolerance);
-    EXPECT_EQ(estimate.latencyY, 0.0);
+    EXPECT_NEAR(estimate.latencyX - estimate.latencyY, c.delay, kTolerance);
+    EXPECT_TRUE(estimate.latencyX == 0.0 || estimate.latencyY == 0.0);
     EXPECT_EQ(estimate.inverted, c.device == invertingClip);
-    EXPECT_EQ(estimate.periodic, c.signal == Signal::Sine);
+    EXPECT_EQ(estimate.periodic, c.signal != Signal::MultiTone);
     EXPECT_GT(estimate.score, 0.9);
 }
 
@@ -74,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DelayCase { "Fraction0p4Asymmetric", Signal::MultiTone, 0.4, asymmetric, 65536 },
                       DelayCase { "Edge512Tanh", Signal::MultiTone, 512.0, softClip, 65536 },
                       DelayCase { "Whole37SineTanh", Signal::Sine, 37.0, softClip, 65536 },
-                      DelayCase { "Fraction12p5SineTanh", Signal::Sine, 12.5, softClip, 65536 }),
+                      DelayCase { "Fraction12p5SineTanh", Signal::Sine, 12.5, softClip, 65536 },
+                      DelayCase { "Half2p5Tone997Tanh3", Signal::Tone997, 2.5, tanh3, 131072 },
+                      DelayCase { "XLate3p3Tanh", Signal::MultiTone, -3.3, softClip, 65536 }),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(AutoLatencyCommandTest, MeasuresWithTheEstimateAsLatencyX)
