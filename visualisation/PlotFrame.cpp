@@ -1,0 +1,372 @@
+#include "visualisation/PlotFrame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace ui_core
+{
+namespace
+{
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+ #define ONDREL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+ #define ONDREL_VECTOR_CLONES
+#endif
+
+struct LayerColours
+{
+    float b[PlotFrame::kMaxLayers], g[PlotFrame::kMaxLayers], r[PlotFrame::kMaxLayers];
+};
+
+// Premultiplied pixels: each layer's colour over the static pixel at its coverage, then the bezel over the result.
+template <int OutStride>
+inline __attribute__((always_inline)) void blendRow(const std::uint8_t* __restrict base, const std::uint8_t* __restrict bezel, const float* __restrict c0,
+              const float* __restrict c1, const float* __restrict c2, const float* __restrict c3,
+              const LayerColours& k, std::uint8_t* __restrict out, int n)
+{
+    for (int x = 0; x < n; ++x)
+    {
+        float b = base[4 * x + juce::PixelARGB::indexB], g = base[4 * x + juce::PixelARGB::indexG];
+        float r = base[4 * x + juce::PixelARGB::indexR], a = base[4 * x + juce::PixelARGB::indexA];
+        const float cover[PlotFrame::kMaxLayers] = { c0[x], c1[x], c2[x], c3[x] };
+        for (int l = 0; l < PlotFrame::kMaxLayers; ++l)
+        {
+            const float c = cover[l], keep = 1.0f - c;
+            b = k.b[l] * c + b * keep;
+            g = k.g[l] * c + g * keep;
+            r = k.r[l] * c + r * keep;
+            a = 255.0f * c + a * keep;
+        }
+        const float keep = 1.0f - (float) bezel[4 * x + juce::PixelARGB::indexA] * (1.0f / 255.0f);
+        b = (float) bezel[4 * x + juce::PixelARGB::indexB] + b * keep;
+        g = (float) bezel[4 * x + juce::PixelARGB::indexG] + g * keep;
+        r = (float) bezel[4 * x + juce::PixelARGB::indexR] + r * keep;
+        a = (float) bezel[4 * x + juce::PixelARGB::indexA] + a * keep;
+        if constexpr (OutStride == 4)
+        {
+            out[4 * x + juce::PixelARGB::indexB] = (std::uint8_t) (int) (b + 0.5f);
+            out[4 * x + juce::PixelARGB::indexG] = (std::uint8_t) (int) (g + 0.5f);
+            out[4 * x + juce::PixelARGB::indexR] = (std::uint8_t) (int) (r + 0.5f);
+            out[4 * x + juce::PixelARGB::indexA] = (std::uint8_t) (int) (a + 0.5f);
+        }
+        else
+        {
+            out[3 * x + juce::PixelRGB::indexB] = (std::uint8_t) (int) (b + 0.5f);
+            out[3 * x + juce::PixelRGB::indexG] = (std::uint8_t) (int) (g + 0.5f);
+            out[3 * x + juce::PixelRGB::indexR] = (std::uint8_t) (int) (r + 0.5f);
+        }
+    }
+}
+
+ONDREL_VECTOR_CLONES
+void blendRowRGB(const std::uint8_t* base, const std::uint8_t* bezel, const float* c0, const float* c1,
+                 const float* c2, const float* c3, const LayerColours& k, std::uint8_t* out, int n)
+{
+    blendRow<3>(base, bezel, c0, c1, c2, c3, k, out, n);
+}
+
+ONDREL_VECTOR_CLONES
+void blendRowARGB(const std::uint8_t* base, const std::uint8_t* bezel, const float* c0, const float* c1,
+                  const float* c2, const float* c3, const LayerColours& k, std::uint8_t* out, int n)
+{
+    blendRow<4>(base, bezel, c0, c1, c2, c3, k, out, n);
+}
+
+ONDREL_VECTOR_CLONES
+void mixRows(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b, float w, float* __restrict out, int n)
+{
+    const float keep = 1.0f - w;
+    for (int i = 0; i < n; ++i)
+        out[i] = (float) a[i] * keep + (float) b[i] * w;
+}
+
+ONDREL_VECTOR_CLONES
+void stretchRow(const float* __restrict v, const int* __restrict index, const float* __restrict weight, float scale,
+                float* __restrict out, int n)
+{
+    for (int x = 0; x < n; ++x)
+    {
+        const int i = index[x];
+        const float w = weight[x];
+        out[x] = (v[i] * (1.0f - w) + v[i + 1] * w) * scale;
+    }
+}
+
+ONDREL_VECTOR_CLONES
+void scaleCoverage(const std::uint8_t* __restrict in, float scale, float* __restrict out, int n)
+{
+    for (int x = 0; x < n; ++x)
+        out[x] = (float) in[x] * scale;
+}
+
+// Bilinear sample positions of a glow image (two logical pixels per image pixel, pixel centres aligned, edges
+// repeated) for the frame's physical pixels first .. first + count - 1 along one axis.
+void sampleAxis(std::vector<int>& index, std::vector<float>& weight, int first, int count, float origin, int size,
+                float scale)
+{
+    index.resize((size_t) count);
+    weight.resize((size_t) count);
+    for (int k = 0; k < count; ++k)
+    {
+        const float u = (((float) (first + k) + 0.5f) / scale - origin) * 0.5f - 0.5f;
+        float f = u - std::floor(u);
+        int i = (int) std::floor(u);
+        if (i < 0)
+            i = 0, f = 0.0f;
+        else if (i >= size - 1)
+            i = size - 1, f = 0.0f;
+        index[(size_t) k] = i;
+        weight[(size_t) k] = f;
+    }
+}
+} // namespace
+
+void PlotFrame::releaseBase()
+{
+    staticImage = bezelImage = frame = baseFrame = edgeImage = {};
+    edgeArea.clear();
+    previousArea = lastComposed = {};
+}
+
+void PlotFrame::setBase(const juce::Image& staticLayer, const juce::Image& bezel, float newScale)
+{
+    staticImage = staticLayer;
+    bezelImage = bezel;
+    scale = newScale;
+    previousArea = {};
+    edgeArea.clear();
+    const int w = staticImage.isValid() ? staticImage.getWidth() : 0;
+    const int h = staticImage.isValid() ? staticImage.getHeight() : 0;
+    if (w <= 0 || h <= 0 || (bezelImage.isValid() && (bezelImage.getWidth() != w || bezelImage.getHeight() != h)))
+    {
+        frame = baseFrame = edgeImage = {};
+        return;
+    }
+
+    // The bezel over the static layer, kept with alpha for the pixels that are not opaque.
+    edgeImage = juce::Image(juce::Image::ARGB, w, h, false);
+    frame = juce::Image(juce::Image::RGB, w, h, false);
+    {
+        const juce::Image::BitmapData e(edgeImage, juce::Image::BitmapData::writeOnly);
+        std::vector<float> none((size_t) w, 0.0f);
+        const auto* z = none.data();
+        const LayerColours k {};
+        const juce::Image::BitmapData st(staticImage, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData bz(bezelImage.isValid() ? bezelImage : staticImage,
+                                         juce::Image::BitmapData::readOnly);
+        std::vector<std::uint8_t> clear((size_t) w * 4, 0);
+        for (int y = 0; y < h; ++y)
+        {
+            const auto* bezelRow = bezelImage.isValid() ? bz.getLinePointer(y) : clear.data();
+            blendRowARGB(st.getLinePointer(y), bezelRow, z, z, z, z, k, e.getLinePointer(y), w);
+            // Antialiased edges of the static layer and the fade at the same place leave a pixel a little
+            // transparent; those go to the edge area (in logical pixels, rounded outwards).
+            const auto* p = e.getLinePointer(y);
+            for (int x = 0; x < w; ++x)
+                if (p[4 * x + juce::PixelARGB::indexA] < 255)
+                {
+                    int end = x + 1;
+                    while (end < w && p[4 * end + juce::PixelARGB::indexA] < 255)
+                        ++end;
+                    edgeArea.add(juce::Rectangle<float>((float) x, (float) y, (float) (end - x), 1.0f)
+                                     .transformedBy(juce::AffineTransform::scale(1.0f / scale))
+                                     .getSmallestIntegerContainer());
+                    x = end;
+                }
+        }
+    }
+    edgeArea.consolidate();
+    baseFrame = {};
+    composeRows(nullptr, 0, frame.getBounds());
+    baseFrame = frame.createCopy();
+}
+
+juce::Rectangle<int> PlotFrame::glowArea(const Layer& layer) const
+{
+    if (layer.glow == nullptr || layer.glowLit.isEmpty())
+        return {};
+    const auto& b = layer.glowBounds;
+    const auto lit = juce::Rectangle<float>::leftTopRightBottom(
+        b.getX() + 2.0f * (float) layer.glowLit.getX(), b.getY() + 2.0f * (float) layer.glowLit.getY(),
+        b.getX() + 2.0f * (float) layer.glowLit.getRight(), b.getY() + 2.0f * (float) layer.glowLit.getBottom());
+    // The bilinear stretch reaches one output pixel further on each side.
+    return (lit * scale).getSmallestIntegerContainer().expanded(2);
+}
+
+void PlotFrame::compose(const Layer* layers, int count)
+{
+    if (! frame.isValid())
+        return;
+    count = juce::jmin(count, kMaxLayers);
+    juce::Rectangle<int> area;
+    auto add = [&area](juce::Rectangle<int> r)
+    {
+        if (! r.isEmpty())
+            area = area.isEmpty() ? r : area.getUnion(r);
+    };
+    for (int l = 0; l < count; ++l)
+    {
+        add(glowArea(layers[l]));
+        if (layers[l].core != nullptr)
+            add(layers[l].core->getTouched());
+    }
+    area = area.getIntersection(frame.getBounds());
+    auto composed = area;
+    if (! previousArea.isEmpty())
+        composed = composed.isEmpty() ? previousArea : composed.getUnion(previousArea);
+    previousArea = area;
+    lastComposed = composed.getIntersection(frame.getBounds());
+    if (! lastComposed.isEmpty())
+        composeRows(layers, count, lastComposed);
+}
+
+void PlotFrame::layerSpan(const Layer& layer, int l, int y, int& left, int& right) const
+{
+    if (layer.glow != nullptr && layer.glow->isValid())
+    {
+        if (layer.glowLeft == nullptr || layer.glowLit.isEmpty())
+            return;
+        const int k = y - lastComposed.getY();
+        const int i = rows[l].index[(size_t) k];
+        const int next = juce::jmin(i + 1, layer.glow->getHeight() - 1);
+        const int gl = juce::jmin(layer.glowLeft[i], layer.glowLeft[next]);
+        const int gr = juce::jmax(layer.glowRight[i], layer.glowRight[next]);
+        if (gl >= gr)
+            return;
+        const float x0 = (layer.glowBounds.getX() + 2.0f * (float) gl) * scale;
+        const float x1 = (layer.glowBounds.getX() + 2.0f * (float) gr) * scale;
+        left = juce::jmin(left, (int) std::floor(x0) - 2);
+        right = juce::jmax(right, (int) std::ceil(x1) + 2);
+    }
+    else if (layer.core != nullptr && y < layer.core->getHeight())
+    {
+        left = juce::jmin(left, layer.core->rowLeft(y));
+        right = juce::jmax(right, layer.core->rowRight(y));
+    }
+}
+
+void PlotFrame::composeRows(const Layer* layers, int count, juce::Rectangle<int> area)
+{
+    const int x0 = area.getX(), n = area.getWidth();
+    if (n <= 0)
+        return;
+    if (zeros.size() < (size_t) frame.getWidth() + 4)
+        zeros.assign((size_t) frame.getWidth() + 4, 0.0f);
+
+    LayerColours colours {};
+    const float* cover[kMaxLayers] = { zeros.data(), zeros.data(), zeros.data(), zeros.data() };
+    for (int l = 0; l < count; ++l)
+    {
+        colours.b[l] = (float) layers[l].colour.getBlue();
+        colours.g[l] = (float) layers[l].colour.getGreen();
+        colours.r[l] = (float) layers[l].colour.getRed();
+        if (coverage[l].size() < (size_t) frame.getWidth())
+            coverage[l].resize((size_t) frame.getWidth());
+        const auto* glow = layers[l].glow;
+        if (glow != nullptr && glow->isValid())
+        {
+            sampleAxis(columns[l].index, columns[l].weight, 0, frame.getWidth(), layers[l].glowBounds.getX(),
+                       glow->getWidth(), scale);
+            sampleAxis(rows[l].index, rows[l].weight, area.getY(), area.getHeight(), layers[l].glowBounds.getY(),
+                       glow->getHeight(), scale);
+            if (vertical[l].size() < (size_t) glow->getWidth() + 1)
+                vertical[l].resize((size_t) glow->getWidth() + 1);
+        }
+    }
+
+    const juce::Image::BitmapData out(frame, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData base(staticImage, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData bezel(bezelImage.isValid() ? bezelImage : staticImage,
+                                        juce::Image::BitmapData::readOnly);
+    const bool hasBezel = bezelImage.isValid();
+    const bool hasBaseFrame = baseFrame.isValid();
+    const juce::Image::BitmapData copy(hasBaseFrame ? baseFrame : frame, juce::Image::BitmapData::readOnly);
+    if (! hasBezel && transparent.size() < (size_t) frame.getWidth() * 4)
+        transparent.assign((size_t) frame.getWidth() * 4, 0);
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        // Only the columns some layer covers are blended; the rest of the row is the plain base.
+        int left = hasBaseFrame ? area.getRight() : x0, right = hasBaseFrame ? x0 : area.getRight();
+        for (int l = 0; l < count; ++l)
+            layerSpan(layers[l], l, y, left, right);
+        left = juce::jmax(left, x0);
+        right = juce::jmin(right, area.getRight());
+        auto* outRow = out.getLinePointer(y);
+        const int px = out.pixelStride;
+        if (left >= right)
+        {
+            if (hasBaseFrame)
+                std::memcpy(outRow + x0 * px, copy.getLinePointer(y) + x0 * px, (size_t) (n * px));
+            continue;
+        }
+        if (hasBaseFrame)
+        {
+            std::memcpy(outRow + x0 * px, copy.getLinePointer(y) + x0 * px, (size_t) ((left - x0) * px));
+            std::memcpy(outRow + right * px, copy.getLinePointer(y) + right * px,
+                        (size_t) ((area.getRight() - right) * px));
+        }
+
+        const int m = right - left;
+        for (int l = 0; l < count; ++l)
+        {
+            const auto& layer = layers[l];
+            const float alpha = layer.alpha * layer.colour.getFloatAlpha();
+            const auto* glow = layer.glow;
+            if (glow != nullptr && glow->isValid())
+            {
+                const juce::Image::BitmapData g(*glow, juce::Image::BitmapData::readOnly);
+                const int k = y - area.getY();
+                const int i = rows[l].index[(size_t) k];
+                const int next = juce::jmin(i + 1, glow->getHeight() - 1);
+                const int first = columns[l].index[(size_t) left];
+                const int last = juce::jmin(columns[l].index[(size_t) right - 1] + 1, glow->getWidth() - 1);
+                auto& v = vertical[l];
+                mixRows(g.getLinePointer(i) + first, g.getLinePointer(next) + first, rows[l].weight[(size_t) k],
+                        v.data() + first, last - first + 1);
+                v[(size_t) glow->getWidth()] = v[(size_t) glow->getWidth() - 1];
+                stretchRow(v.data(), columns[l].index.data() + left, columns[l].weight.data() + left,
+                           alpha / 255.0f, coverage[l].data(), m);
+                cover[l] = coverage[l].data();
+            }
+            else if (layer.core != nullptr && y < layer.core->getHeight() && right <= layer.core->getWidth())
+            {
+                scaleCoverage(layer.core->row(y) + left, alpha / 255.0f, coverage[l].data(), m);
+                cover[l] = coverage[l].data();
+            }
+            else
+            {
+                cover[l] = zeros.data();
+            }
+        }
+        const auto* baseRow = base.getPixelPointer(left, y);
+        const auto* bezelRow = hasBezel ? bezel.getPixelPointer(left, y) : transparent.data();
+        if (px == 4)
+            blendRowARGB(baseRow, bezelRow, cover[0], cover[1], cover[2], cover[3], colours, outRow + left * 4, m);
+        else
+            blendRowRGB(baseRow, bezelRow, cover[0], cover[1], cover[2], cover[3], colours, outRow + left * 3, m);
+    }
+}
+
+void PlotFrame::draw(juce::Graphics& g) const
+{
+    if (! frame.isValid())
+        return;
+    const auto toLogical = juce::AffineTransform::scale(1.0f / scale);
+    if (edgeArea.isEmpty())
+    {
+        g.drawImageTransformed(frame, toLogical);
+        return;
+    }
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        for (const auto& r : edgeArea)
+            g.excludeClipRegion(r);
+        g.drawImageTransformed(frame, toLogical);
+    }
+    juce::Graphics::ScopedSaveState state(g);
+    if (g.reduceClipRegion(edgeArea))
+        g.drawImageTransformed(edgeImage, toLogical);
+}
+} // namespace ui_core
