@@ -163,7 +163,10 @@ bool CpuPhosphorRenderer::prepareImage(juce::Rectangle<float> area, juce::Image:
         imageBounds = bounds;
         return image.isValid();
     }
-    image.clear(image.getBounds());
+    // Cleared byte by byte: juce::Image::clear would make (and allocate) a graphics context for it.
+    const juce::Image::BitmapData d(image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < ih; ++y)
+        std::memset(d.getLinePointer(y), 0, (size_t) (iw * d.pixelStride));
     return true;
 }
 

@@ -14,63 +14,81 @@ namespace
  #define ONDREL_VECTOR_CLONES
 #endif
 
-struct LayerColours
+// JUCE's blends truncate; so does the output here, which keeps the mean difference to the reference small.
+constexpr float kBias = 0.0f;
+// The reference blurs and stretches each colour channel with truncation, losing about a step per channel that
+// the single coverage channel here does not.
+constexpr float kGlowBias = 0.75f;
+
+// The layers' premultiplied colour and alpha over one row, planar so that every loop here vectorises.
+struct Stack
 {
-    float b[PlotFrame::kMaxLayers], g[PlotFrame::kMaxLayers], r[PlotFrame::kMaxLayers];
+    float* b;
+    float* g;
+    float* r;
+    float* a;
 };
 
-// Premultiplied pixels: each layer's colour over the static pixel at its coverage, then the bezel over the result.
-template <int OutStride>
-inline __attribute__((always_inline)) void blendRow(const std::uint8_t* __restrict base, const std::uint8_t* __restrict bezel, const float* __restrict c0,
-              const float* __restrict c1, const float* __restrict c2, const float* __restrict c3,
-              const LayerColours& k, std::uint8_t* __restrict out, int n)
+// One layer of colour k at coverage c over the stack (the "over" operator on premultiplied values).
+ONDREL_VECTOR_CLONES
+void stackLayer(const float* __restrict c, float kb, float kg, float kr, float* __restrict b, float* __restrict g,
+                float* __restrict r, float* __restrict a, int n)
 {
     for (int x = 0; x < n; ++x)
     {
-        float b = base[4 * x + juce::PixelARGB::indexB], g = base[4 * x + juce::PixelARGB::indexG];
-        float r = base[4 * x + juce::PixelARGB::indexR], a = base[4 * x + juce::PixelARGB::indexA];
-        const float cover[PlotFrame::kMaxLayers] = { c0[x], c1[x], c2[x], c3[x] };
-        for (int l = 0; l < PlotFrame::kMaxLayers; ++l)
-        {
-            const float c = cover[l], keep = 1.0f - c;
-            b = k.b[l] * c + b * keep;
-            g = k.g[l] * c + g * keep;
-            r = k.r[l] * c + r * keep;
-            a = 255.0f * c + a * keep;
-        }
-        const float keep = 1.0f - (float) bezel[4 * x + juce::PixelARGB::indexA] * (1.0f / 255.0f);
-        b = (float) bezel[4 * x + juce::PixelARGB::indexB] + b * keep;
-        g = (float) bezel[4 * x + juce::PixelARGB::indexG] + g * keep;
-        r = (float) bezel[4 * x + juce::PixelARGB::indexR] + r * keep;
-        a = (float) bezel[4 * x + juce::PixelARGB::indexA] + a * keep;
+        const float keep = 1.0f - c[x];
+        b[x] = kb * c[x] + b[x] * keep;
+        g[x] = kg * c[x] + g[x] * keep;
+        r[x] = kr * c[x] + r[x] * keep;
+        a[x] = 255.0f * c[x] + a[x] * keep;
+    }
+}
+
+// The stack over the static pixel, then the bezel over the result (premultiplied ARGB in, RGB or ARGB out).
+template <int OutStride>
+inline __attribute__((always_inline)) void finishRow(const std::uint8_t* __restrict base,
+                                                     const std::uint8_t* __restrict bezel, const float* __restrict sb,
+                                                     const float* __restrict sg, const float* __restrict sr,
+                                                     const float* __restrict sa, std::uint8_t* __restrict out, int n)
+{
+    for (int x = 0; x < n; ++x)
+    {
+        const float keep = 1.0f - sa[x] * (1.0f / 255.0f);
+        float b = sb[x] + (float) base[4 * x + juce::PixelARGB::indexB] * keep;
+        float g = sg[x] + (float) base[4 * x + juce::PixelARGB::indexG] * keep;
+        float r = sr[x] + (float) base[4 * x + juce::PixelARGB::indexR] * keep;
+        float a = sa[x] + (float) base[4 * x + juce::PixelARGB::indexA] * keep;
+        const float bezelKeep = 1.0f - (float) bezel[4 * x + juce::PixelARGB::indexA] * (1.0f / 255.0f);
+        b = (float) bezel[4 * x + juce::PixelARGB::indexB] + b * bezelKeep;
+        g = (float) bezel[4 * x + juce::PixelARGB::indexG] + g * bezelKeep;
+        r = (float) bezel[4 * x + juce::PixelARGB::indexR] + r * bezelKeep;
+        a = (float) bezel[4 * x + juce::PixelARGB::indexA] + a * bezelKeep;
         if constexpr (OutStride == 4)
         {
-            out[4 * x + juce::PixelARGB::indexB] = (std::uint8_t) (int) (b + 0.5f);
-            out[4 * x + juce::PixelARGB::indexG] = (std::uint8_t) (int) (g + 0.5f);
-            out[4 * x + juce::PixelARGB::indexR] = (std::uint8_t) (int) (r + 0.5f);
-            out[4 * x + juce::PixelARGB::indexA] = (std::uint8_t) (int) (a + 0.5f);
+            out[4 * x + juce::PixelARGB::indexB] = (std::uint8_t) (int) (b + kBias);
+            out[4 * x + juce::PixelARGB::indexG] = (std::uint8_t) (int) (g + kBias);
+            out[4 * x + juce::PixelARGB::indexR] = (std::uint8_t) (int) (r + kBias);
+            out[4 * x + juce::PixelARGB::indexA] = (std::uint8_t) (int) (a + kBias);
         }
         else
         {
-            out[3 * x + juce::PixelRGB::indexB] = (std::uint8_t) (int) (b + 0.5f);
-            out[3 * x + juce::PixelRGB::indexG] = (std::uint8_t) (int) (g + 0.5f);
-            out[3 * x + juce::PixelRGB::indexR] = (std::uint8_t) (int) (r + 0.5f);
+            out[3 * x + juce::PixelRGB::indexB] = (std::uint8_t) (int) (b + kBias);
+            out[3 * x + juce::PixelRGB::indexG] = (std::uint8_t) (int) (g + kBias);
+            out[3 * x + juce::PixelRGB::indexR] = (std::uint8_t) (int) (r + kBias);
         }
     }
 }
 
 ONDREL_VECTOR_CLONES
-void blendRowRGB(const std::uint8_t* base, const std::uint8_t* bezel, const float* c0, const float* c1,
-                 const float* c2, const float* c3, const LayerColours& k, std::uint8_t* out, int n)
+void finishRowRGB(const std::uint8_t* base, const std::uint8_t* bezel, const Stack& s, std::uint8_t* out, int n)
 {
-    blendRow<3>(base, bezel, c0, c1, c2, c3, k, out, n);
+    finishRow<3>(base, bezel, s.b, s.g, s.r, s.a, out, n);
 }
 
 ONDREL_VECTOR_CLONES
-void blendRowARGB(const std::uint8_t* base, const std::uint8_t* bezel, const float* c0, const float* c1,
-                  const float* c2, const float* c3, const LayerColours& k, std::uint8_t* out, int n)
+void finishRowARGB(const std::uint8_t* base, const std::uint8_t* bezel, const Stack& s, std::uint8_t* out, int n)
 {
-    blendRow<4>(base, bezel, c0, c1, c2, c3, k, out, n);
+    finishRow<4>(base, bezel, s.b, s.g, s.r, s.a, out, n);
 }
 
 ONDREL_VECTOR_CLONES
@@ -89,7 +107,7 @@ void stretchRow(const float* __restrict v, const int* __restrict index, const fl
     {
         const int i = index[x];
         const float w = weight[x];
-        out[x] = (v[i] * (1.0f - w) + v[i + 1] * w) * scale;
+        out[x] = std::max(v[i] * (1.0f - w) + v[i + 1] * w - kGlowBias, 0.0f) * scale;
     }
 }
 
@@ -150,8 +168,7 @@ void PlotFrame::setBase(const juce::Image& staticLayer, const juce::Image& bezel
     {
         const juce::Image::BitmapData e(edgeImage, juce::Image::BitmapData::writeOnly);
         std::vector<float> none((size_t) w, 0.0f);
-        const auto* z = none.data();
-        const LayerColours k {};
+        const Stack empty { none.data(), none.data(), none.data(), none.data() };
         const juce::Image::BitmapData st(staticImage, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData bz(bezelImage.isValid() ? bezelImage : staticImage,
                                          juce::Image::BitmapData::readOnly);
@@ -159,7 +176,7 @@ void PlotFrame::setBase(const juce::Image& staticLayer, const juce::Image& bezel
         for (int y = 0; y < h; ++y)
         {
             const auto* bezelRow = bezelImage.isValid() ? bz.getLinePointer(y) : clear.data();
-            blendRowARGB(st.getLinePointer(y), bezelRow, z, z, z, z, k, e.getLinePointer(y), w);
+            finishRowARGB(st.getLinePointer(y), bezelRow, empty, e.getLinePointer(y), w);
             // Antialiased edges of the static layer and the fade at the same place leave a pixel a little
             // transparent; those go to the edge area (in logical pixels, rounded outwards).
             const auto* p = e.getLinePointer(y);
@@ -251,18 +268,15 @@ void PlotFrame::composeRows(const Layer* layers, int count, juce::Rectangle<int>
     const int x0 = area.getX(), n = area.getWidth();
     if (n <= 0)
         return;
-    if (zeros.size() < (size_t) frame.getWidth() + 4)
-        zeros.assign((size_t) frame.getWidth() + 4, 0.0f);
+    const auto fw = (size_t) frame.getWidth();
+    if (stack.size() < 4 * fw)
+        stack.resize(4 * fw);
+    if (scratch.size() < fw)
+        scratch.resize(fw);
+    const Stack s { stack.data(), stack.data() + fw, stack.data() + 2 * fw, stack.data() + 3 * fw };
 
-    LayerColours colours {};
-    const float* cover[kMaxLayers] = { zeros.data(), zeros.data(), zeros.data(), zeros.data() };
     for (int l = 0; l < count; ++l)
     {
-        colours.b[l] = (float) layers[l].colour.getBlue();
-        colours.g[l] = (float) layers[l].colour.getGreen();
-        colours.r[l] = (float) layers[l].colour.getRed();
-        if (coverage[l].size() < (size_t) frame.getWidth())
-            coverage[l].resize((size_t) frame.getWidth());
         const auto* glow = layers[l].glow;
         if (glow != nullptr && glow->isValid())
         {
@@ -282,15 +296,24 @@ void PlotFrame::composeRows(const Layer* layers, int count, juce::Rectangle<int>
     const bool hasBezel = bezelImage.isValid();
     const bool hasBaseFrame = baseFrame.isValid();
     const juce::Image::BitmapData copy(hasBaseFrame ? baseFrame : frame, juce::Image::BitmapData::readOnly);
-    if (! hasBezel && transparent.size() < (size_t) frame.getWidth() * 4)
-        transparent.assign((size_t) frame.getWidth() * 4, 0);
+    if (! hasBezel && transparent.size() < fw * 4)
+        transparent.assign(fw * 4, 0);
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
         // Only the columns some layer covers are blended; the rest of the row is the plain base.
+        int spanLeft[kMaxLayers], spanRight[kMaxLayers];
         int left = hasBaseFrame ? area.getRight() : x0, right = hasBaseFrame ? x0 : area.getRight();
         for (int l = 0; l < count; ++l)
-            layerSpan(layers[l], l, y, left, right);
+        {
+            spanLeft[l] = area.getRight();
+            spanRight[l] = x0;
+            layerSpan(layers[l], l, y, spanLeft[l], spanRight[l]);
+            spanLeft[l] = juce::jmax(spanLeft[l], x0);
+            spanRight[l] = juce::jmin(spanRight[l], area.getRight());
+            if (spanLeft[l] < spanRight[l])
+                left = juce::jmin(left, spanLeft[l]), right = juce::jmax(right, spanRight[l]);
+        }
         left = juce::jmax(left, x0);
         right = juce::jmin(right, area.getRight());
         auto* outRow = out.getLinePointer(y);
@@ -308,9 +331,13 @@ void PlotFrame::composeRows(const Layer* layers, int count, juce::Rectangle<int>
                         (size_t) ((area.getRight() - right) * px));
         }
 
-        const int m = right - left;
+        for (auto* plane : { s.b, s.g, s.r, s.a })
+            std::fill(plane + left, plane + right, 0.0f);
         for (int l = 0; l < count; ++l)
         {
+            const int l0 = spanLeft[l], m = spanRight[l] - l0;
+            if (m <= 0)
+                continue;
             const auto& layer = layers[l];
             const float alpha = layer.alpha * layer.colour.getFloatAlpha();
             const auto* glow = layer.glow;
@@ -320,32 +347,33 @@ void PlotFrame::composeRows(const Layer* layers, int count, juce::Rectangle<int>
                 const int k = y - area.getY();
                 const int i = rows[l].index[(size_t) k];
                 const int next = juce::jmin(i + 1, glow->getHeight() - 1);
-                const int first = columns[l].index[(size_t) left];
-                const int last = juce::jmin(columns[l].index[(size_t) right - 1] + 1, glow->getWidth() - 1);
+                const int first = columns[l].index[(size_t) l0];
+                const int last = juce::jmin(columns[l].index[(size_t) (l0 + m - 1)] + 1, glow->getWidth() - 1);
                 auto& v = vertical[l];
                 mixRows(g.getLinePointer(i) + first, g.getLinePointer(next) + first, rows[l].weight[(size_t) k],
                         v.data() + first, last - first + 1);
                 v[(size_t) glow->getWidth()] = v[(size_t) glow->getWidth() - 1];
-                stretchRow(v.data(), columns[l].index.data() + left, columns[l].weight.data() + left,
-                           alpha / 255.0f, coverage[l].data(), m);
-                cover[l] = coverage[l].data();
+                stretchRow(v.data(), columns[l].index.data() + l0, columns[l].weight.data() + l0, alpha / 255.0f,
+                           scratch.data(), m);
             }
-            else if (layer.core != nullptr && y < layer.core->getHeight() && right <= layer.core->getWidth())
+            else if (layer.core != nullptr && y < layer.core->getHeight() && l0 + m <= layer.core->getWidth())
             {
-                scaleCoverage(layer.core->row(y) + left, alpha / 255.0f, coverage[l].data(), m);
-                cover[l] = coverage[l].data();
+                scaleCoverage(layer.core->row(y) + l0, alpha / 255.0f, scratch.data(), m);
             }
             else
             {
-                cover[l] = zeros.data();
+                continue;
             }
+            stackLayer(scratch.data(), (float) layer.colour.getBlue(), (float) layer.colour.getGreen(),
+                       (float) layer.colour.getRed(), s.b + l0, s.g + l0, s.r + l0, s.a + l0, m);
         }
+        const Stack at { s.b + left, s.g + left, s.r + left, s.a + left };
         const auto* baseRow = base.getPixelPointer(left, y);
         const auto* bezelRow = hasBezel ? bezel.getPixelPointer(left, y) : transparent.data();
         if (px == 4)
-            blendRowARGB(baseRow, bezelRow, cover[0], cover[1], cover[2], cover[3], colours, outRow + left * 4, m);
+            finishRowARGB(baseRow, bezelRow, at, outRow + left * 4, right - left);
         else
-            blendRowRGB(baseRow, bezelRow, cover[0], cover[1], cover[2], cover[3], colours, outRow + left * 3, m);
+            finishRowRGB(baseRow, bezelRow, at, outRow + left * 3, right - left);
     }
 }
 

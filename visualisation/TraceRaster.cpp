@@ -79,8 +79,9 @@ void coverChunk(const Segment g, float cy, int x0, int n, std::int32_t* __restri
         out[k] = (std::int32_t) (coverageAt(g, (float) (x0 + k) + 0.5f, cy) * 255.0f + 0.5f);
 }
 
-// One row's run, each pixel keeping the larger of its coverage and the segment's.
-void coverRun(const Segment& g, float cy, int x0, int n, std::uint8_t* out)
+// One row's run: each pixel keeps the larger of its coverage and the segment's (the runs and joins of one
+// polyline), or is covered by either as if the two were independent (separate dots, which JUCE unites).
+void coverRun(const Segment& g, float cy, int x0, int n, std::uint8_t* out, bool unite)
 {
     std::int32_t values[kChunk];
     for (int done = 0; done < n; done += kChunk)
@@ -88,12 +89,16 @@ void coverRun(const Segment& g, float cy, int x0, int n, std::uint8_t* out)
         const int m = std::min(kChunk, n - done);
         coverChunk(g, cy, x0 + done, m, values);
         auto* o = out + done;
-        for (int k = 0; k < m; ++k)
-            o[k] = (std::uint8_t) std::max((std::int32_t) o[k], values[k]);
+        if (unite)
+            for (int k = 0; k < m; ++k)
+                o[k] = (std::uint8_t) (o[k] + values[k] - (o[k] * values[k] + 127) / 255);
+        else
+            for (int k = 0; k < m; ++k)
+                o[k] = (std::uint8_t) std::max((std::int32_t) o[k], values[k]);
     }
 }
 
-void drawSegment(CoverageMask& mask, const Segment& g)
+void drawSegment(CoverageMask& mask, const Segment& g, bool unite)
 {
     const int w = mask.getWidth(), h = mask.getHeight();
     const float reach = g.halfWidth + kPixelReach;
@@ -132,7 +137,7 @@ void drawSegment(CoverageMask& mask, const Segment& g)
             continue;
         const int x0 = (int) firstColumn, x1 = (int) lastColumn;
         // Pixels past the last column lie in the row padding and are never read.
-        coverRun(g, cy, x0, (x1 - x0 + kBlock) / kBlock * kBlock, mask.row(y) + x0);
+        coverRun(g, cy, x0, (x1 - x0 + kBlock) / kBlock * kBlock, mask.row(y) + x0, unite);
         mask.touchRow(y, x0, x1 + 1);
         touchedLeft = std::min(touchedLeft, x0);
         touchedRight = std::max(touchedRight, x1);
@@ -149,7 +154,7 @@ bool finite(juce::Point<float> p) noexcept
 
 // Strokes a-b, first cutting it (in double, Liang-Barsky) to the mask grown by a margin that puts the cut ends'
 // caps out of sight: far-off coordinates would otherwise cost the float distances their precision.
-void drawClipped(CoverageMask& mask, juce::Point<float> a, juce::Point<float> b, float width)
+void drawClipped(CoverageMask& mask, juce::Point<float> a, juce::Point<float> b, float width, bool unite = false)
 {
     const double margin = 0.5 * width + 4.0;
     const double lo[2] = { -margin, -margin };
@@ -158,7 +163,7 @@ void drawClipped(CoverageMask& mask, juce::Point<float> a, juce::Point<float> b,
     if (p0[0] >= lo[0] && p0[0] <= hi[0] && p0[1] >= lo[1] && p0[1] <= hi[1] && p0[0] + d[0] >= lo[0]
         && p0[0] + d[0] <= hi[0] && p0[1] + d[1] >= lo[1] && p0[1] + d[1] <= hi[1])
     {
-        drawSegment(mask, makeSegment(a, b, width));
+        drawSegment(mask, makeSegment(a, b, width), unite);
         return;
     }
     double t0 = 0.0, t1 = 1.0;
@@ -180,7 +185,7 @@ void drawClipped(CoverageMask& mask, juce::Point<float> a, juce::Point<float> b,
     }
     const juce::Point<float> ca((float) (p0[0] + t0 * d[0]), (float) (p0[1] + t0 * d[1]));
     const juce::Point<float> cb((float) (p0[0] + t1 * d[0]), (float) (p0[1] + t1 * d[1]));
-    drawSegment(mask, makeSegment(ca, cb, width));
+    drawSegment(mask, makeSegment(ca, cb, width), unite);
 }
 } // namespace
 
@@ -225,25 +230,100 @@ float segmentCoverage(juce::Point<float> a, juce::Point<float> b, float width, f
     return coverageAt(makeSegment(a, b, width), x + 0.5f, y + 0.5f);
 }
 
+namespace
+{
+// Vertices closer than this (in mask pixels) to a straight run are merged into it: dense traces (thousands of
+// points a few pixels apart) then cost one segment per straight stretch, at a shift of coverage below 1/255.
+constexpr float kMergeTolerance = 0.01f;
+
+float cross(juce::Point<float> a, juce::Point<float> b) noexcept
+{
+    return a.x * b.y - a.y * b.x;
+}
+
+// Walks a polyline merging runs of nearly collinear vertices: from an anchor, every direction the run may take
+// keeps each skipped vertex within the tolerance of it; the run ends where no direction is left, or where it
+// would turn back.
+template <typename Emit>
+void mergeRuns(const juce::Point<float>* points, int n, Emit&& emit)
+{
+    int anchor = -1, last = -1;
+    juce::Point<float> low, high; // unit bounds of the directions still allowed from the anchor
+    bool bounded = false;
+    float reach = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto p = points[i];
+        if (! finite(p))
+            continue;
+        if (anchor < 0)
+        {
+            anchor = last = i;
+            bounded = false;
+            reach = 0.0f;
+            continue;
+        }
+        const auto v = p - points[anchor];
+        const float r = std::sqrt(v.x * v.x + v.y * v.y);
+        bool fits = r >= reach;
+        juce::Point<float> lo, hi;
+        if (fits && r > kMergeTolerance)
+        {
+            const float s = kMergeTolerance / r, c = std::sqrt(1.0f - s * s);
+            const auto u = v / r;
+            lo = { u.x * c + u.y * s, u.y * c - u.x * s };  // u turned by -asin(s)
+            hi = { u.x * c - u.y * s, u.y * c + u.x * s };  // u turned by +asin(s)
+            if (bounded)
+            {
+                // The new vertex must lie within the allowed directions, and the bounds narrow to its own.
+                fits = cross(low, u) >= 0.0f && cross(u, high) >= 0.0f;
+                if (fits)
+                {
+                    if (cross(low, lo) > 0.0f)
+                        low = lo;
+                    if (cross(hi, high) > 0.0f)
+                        high = hi;
+                }
+            }
+            else
+            {
+                low = lo;
+                high = hi;
+                bounded = true;
+            }
+        }
+        if (fits)
+        {
+            reach = std::max(reach, r);
+            last = i;
+            continue;
+        }
+        emit(points[anchor], points[last]);
+        anchor = last;
+        last = i;
+        const auto w = p - points[anchor];
+        const float rw = std::sqrt(w.x * w.x + w.y * w.y);
+        bounded = false;
+        reach = rw;
+        if (rw > kMergeTolerance)
+        {
+            const float s = kMergeTolerance / rw, c = std::sqrt(1.0f - s * s);
+            const auto u = w / rw;
+            low = { u.x * c + u.y * s, u.y * c - u.x * s };
+            high = { u.x * c - u.y * s, u.y * c + u.x * s };
+            bounded = true;
+        }
+    }
+    if (anchor >= 0)
+        emit(points[anchor], points[last]);
+}
+} // namespace
+
 void strokePolyline(CoverageMask& mask, const juce::Point<float>* points, int n, float width)
 {
     if (mask.getWidth() <= 0 || mask.getHeight() <= 0 || width <= 0.0f)
         return;
-    int previous = -1;
-    bool drewAny = false;
-    for (int i = 0; i < n; ++i)
-    {
-        if (! finite(points[i]))
-            continue;
-        if (previous >= 0)
-        {
-            drawClipped(mask, points[previous], points[i], width);
-            drewAny = true;
-        }
-        previous = i;
-    }
-    if (! drewAny && previous >= 0)
-        drawClipped(mask, points[previous], points[previous], width);
+    mergeRuns(points, n, [&](juce::Point<float> a, juce::Point<float> b) { drawClipped(mask, a, b, width); });
 }
 
 void strokeDots(CoverageMask& mask, const juce::Point<float>* points, int n, float width)
@@ -252,6 +332,6 @@ void strokeDots(CoverageMask& mask, const juce::Point<float>* points, int n, flo
         return;
     for (int i = 0; i < n; ++i)
         if (finite(points[i]))
-            drawClipped(mask, points[i], points[i], width);
+            drawClipped(mask, points[i], points[i], width, true);
 }
 } // namespace ui_core

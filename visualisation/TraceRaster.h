@@ -59,6 +59,7 @@ float segmentCoverage(juce::Point<float> a, juce::Point<float> b, float width, f
 // neighbours are joined); pixels outside the mask are clipped. One point draws a dot.
 void strokePolyline(CoverageMask& mask, const juce::Point<float>* points, int n, float width);
 
-// A round dot of the given diameter at each point.
+// A round dot of the given diameter at each point; overlapping dots add up as independent coverages do
+// (1 - (1 - a)(1 - b)), closer to the union of separate shapes than the maximum a polyline's joins need.
 void strokeDots(CoverageMask& mask, const juce::Point<float>* points, int n, float width);
 } // namespace ui_core

@@ -312,6 +312,10 @@ void WaveformVisualizer::renderTraces()
             glow.glowLeft = trace.renderer.getLitLeft();
             glow.glowRight = trace.renderer.getLitRight();
             glow.colour = trace.colour.withAlpha(1.0f);
+            // The reference draws a glow image with the context's opacity, which the secondary core stroke before
+            // the primary glow leaves at the secondary alpha; the look includes that.
+            if (t == 1 && secondaryDrew)
+                glow.alpha = style.secondaryCoreColour.withMultipliedAlpha(style.secondaryAlpha).getFloatAlpha();
         }
 
         physicalPoints.resize(pts.size());
@@ -330,15 +334,9 @@ void WaveformVisualizer::renderTraces()
     frame.compose(layers, count);
 }
 
-void WaveformVisualizer::paint(juce::Graphics& g)
+bool WaveformVisualizer::prepareFrame(float physicalScale)
 {
-    if (referenceRendering)
-    {
-        paintReference(g);
-        return;
-    }
-
-    const float scale = juce::jmax(1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const float scale = juce::jmax(1.0f, physicalScale);
     const bool staticRebuilt = staticLayer.prepare(scale, getWidth(), getHeight(),
                                                    [this](juce::Graphics& lg) { paintStaticLayer(lg); });
     const bool bezelRebuilt = bezelLayer.prepare(scale, getWidth(), getHeight(),
@@ -349,7 +347,7 @@ void WaveformVisualizer::paint(juce::Graphics& g)
         tracesDirty = true;
     }
     if (! frame.hasBase())
-        return;
+        return false;
 
     if (tracesDirty)
     {
@@ -363,7 +361,19 @@ void WaveformVisualizer::paint(juce::Graphics& g)
             if (r->framesRemaining > 0)
                 --r->framesRemaining;
     }
-    frame.draw(g);
+    return true;
+}
+
+void WaveformVisualizer::paint(juce::Graphics& g)
+{
+    if (referenceRendering)
+    {
+        paintReference(g);
+        return;
+    }
+
+    if (prepareFrame(g.getInternalContext().getPhysicalPixelScaleFactor()))
+        frame.draw(g);
 
     const bool counting = (primaryDrew && primaryRenderer.framesRemaining > 0)
                           || (secondaryDrew && secondaryRenderer.framesRemaining > 0);

@@ -55,6 +55,9 @@ public:
     const LayerCache& getBezelCache() const noexcept { return bezelLayer; }
     juce::Component& getBezel() noexcept;
     const PlotFrame& getFrame() const noexcept { return frame; }
+    // Brings the composed frame up to date for a display scale: cached layers, traces when they changed, the
+    // blend. paint does this and then draws the frame; false when there is nothing to draw.
+    bool prepareFrame(float physicalScale);
     // Times the traces were rasterised (a paint with unchanged data and look only draws the finished frame).
     int getTraceRenderCount() const noexcept { return traceRenders; }
 
