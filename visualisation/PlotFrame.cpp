@@ -194,6 +194,8 @@ void PlotFrame::setBase(const juce::Image& staticLayer, const juce::Image& bezel
         }
     }
     edgeArea.consolidate();
+    previousLeft.assign((size_t) h, 0);
+    previousRight.assign((size_t) h, 0);
     baseFrame = {};
     composeRows(nullptr, 0, frame.getBounds());
     baseFrame = frame.createCopy();
@@ -318,18 +320,27 @@ void PlotFrame::composeRows(const Layer* layers, int count, juce::Rectangle<int>
         right = juce::jmin(right, area.getRight());
         auto* outRow = out.getLinePointer(y);
         const int px = out.pixelStride;
-        if (left >= right)
-        {
-            if (hasBaseFrame)
-                std::memcpy(outRow + x0 * px, copy.getLinePointer(y) + x0 * px, (size_t) (n * px));
-            continue;
-        }
         if (hasBaseFrame)
         {
-            std::memcpy(outRow + x0 * px, copy.getLinePointer(y) + x0 * px, (size_t) ((left - x0) * px));
-            std::memcpy(outRow + right * px, copy.getLinePointer(y) + right * px,
-                        (size_t) ((area.getRight() - right) * px));
+            // What the previous frame blended outside this frame's span goes back to the plain base.
+            auto restore = [&](int from, int to)
+            {
+                if (from < to)
+                    std::memcpy(outRow + from * px, copy.getLinePointer(y) + from * px, (size_t) ((to - from) * px));
+            };
+            const int pl = previousLeft[(size_t) y], pr = previousRight[(size_t) y];
+            if (left >= right)
+                restore(pl, pr);
+            else
+            {
+                restore(pl, juce::jmin(pr, left));
+                restore(juce::jmax(pl, right), pr);
+            }
+            previousLeft[(size_t) y] = left < right ? left : 0;
+            previousRight[(size_t) y] = left < right ? right : 0;
         }
+        if (left >= right)
+            continue;
 
         for (auto* plane : { s.b, s.g, s.r, s.a })
             std::fill(plane + left, plane + right, 0.0f);

@@ -64,6 +64,7 @@ private:
     juce::Rectangle<int> previousArea, lastComposed;
     Sampling columns[kMaxLayers], rows[kMaxLayers];
     std::vector<float> vertical[kMaxLayers];
+    std::vector<int> previousLeft, previousRight; // per row, the columns the last compose blended
     std::vector<float> stack, scratch; // four planes of a row's layer stack; one layer's coverage
     std::vector<std::uint8_t> transparent;
 };

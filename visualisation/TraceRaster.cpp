@@ -69,31 +69,33 @@ inline __attribute__((always_inline)) float coverageAt(const Segment& g, float c
 constexpr int kBlock = 8;
 constexpr int kChunk = 256;
 
-// Coverage in 1/255 of pixels x0 .. x0 + n - 1 of one row (n a multiple of kBlock, at most kChunk). Only floats
-// and 32-bit integers here, so that the vector holds eight pixels: with the bytes in the same loop the compiler
-// would take 32 pixels per vector, more than most runs have.
-ONDREL_VECTOR_CLONES
-void coverChunk(const Segment g, float cy, int x0, int n, std::int32_t* __restrict out)
+struct Run
 {
-    for (int k = 0; k < n; ++k)
-        out[k] = (std::int32_t) (coverageAt(g, (float) (x0 + k) + 0.5f, cy) * 255.0f + 0.5f);
-}
+    int y, x0, n; // n a multiple of kBlock, at most kChunk
+};
+constexpr int kRunBatch = 64;
 
-// One row's run: each pixel keeps the larger of its coverage and the segment's (the runs and joins of one
-// polyline), or is covered by either as if the two were independent (separate dots, which JUCE unites).
-void coverRun(const Segment& g, float cy, int x0, int n, std::uint8_t* out, bool unite)
+// Coverage in 1/255 of the pixels of a batch of rows' runs. Only floats and 32-bit integers in the coverage loop,
+// so that a vector holds eight pixels (with the bytes in the same loop the compiler would take 32 pixels per
+// vector, more than most runs have). Each pixel then keeps the larger of its coverage and the segment's (the runs
+// and joins of one polyline), or is covered by either as if the two were independent (separate dots, which JUCE
+// unites). One call per batch, so that the per-row cost stays small for steep, short segments.
+ONDREL_VECTOR_CLONES
+void coverRuns(const Segment g, const Run* runs, int count, std::uint8_t* pixels, int stride, bool unite)
 {
     std::int32_t values[kChunk];
-    for (int done = 0; done < n; done += kChunk)
+    for (int r = 0; r < count; ++r)
     {
-        const int m = std::min(kChunk, n - done);
-        coverChunk(g, cy, x0 + done, m, values);
-        auto* o = out + done;
+        const auto run = runs[r];
+        const float cy = (float) run.y + 0.5f;
+        for (int k = 0; k < run.n; ++k)
+            values[k] = (std::int32_t) (coverageAt(g, (float) (run.x0 + k) + 0.5f, cy) * 255.0f + 0.5f);
+        auto* o = pixels + (size_t) run.y * (size_t) stride + run.x0;
         if (unite)
-            for (int k = 0; k < m; ++k)
+            for (int k = 0; k < run.n; ++k)
                 o[k] = (std::uint8_t) (o[k] + values[k] - (o[k] * values[k] + 127) / 255);
         else
-            for (int k = 0; k < m; ++k)
+            for (int k = 0; k < run.n; ++k)
                 o[k] = (std::uint8_t) std::max((std::int32_t) o[k], values[k]);
     }
 }
@@ -112,6 +114,14 @@ void drawSegment(CoverageMask& mask, const Segment& g, bool unite)
     const bool flat = std::abs(g.dy) < 1.0e-6f;
     const float invDy = flat ? 0.0f : 1.0f / g.dy;
     int touchedLeft = w, touchedRight = -1;
+    Run runs[kRunBatch];
+    int count = 0;
+    auto flush = [&]
+    {
+        if (count > 0)
+            coverRuns(g, runs, count, mask.row(0), mask.getStride(), unite);
+        count = 0;
+    };
     for (int y = (int) firstRow; y <= (int) lastRow; ++y)
     {
         const float cy = (float) y + 0.5f;
@@ -136,12 +146,19 @@ void drawSegment(CoverageMask& mask, const Segment& g, bool unite)
         if (! (firstColumn <= lastColumn))
             continue;
         const int x0 = (int) firstColumn, x1 = (int) lastColumn;
-        // Pixels past the last column lie in the row padding and are never read.
-        coverRun(g, cy, x0, (x1 - x0 + kBlock) / kBlock * kBlock, mask.row(y) + x0, unite);
+        // Whole blocks: pixels past the last column lie in the row padding and are never read.
+        const int n = (x1 - x0 + kBlock) / kBlock * kBlock;
+        for (int done = 0; done < n; done += kChunk)
+        {
+            if (count == kRunBatch)
+                flush();
+            runs[count++] = { y, x0 + done, std::min(kChunk, n - done) };
+        }
         mask.touchRow(y, x0, x1 + 1);
         touchedLeft = std::min(touchedLeft, x0);
         touchedRight = std::max(touchedRight, x1);
     }
+    flush();
     if (touchedRight >= touchedLeft)
         mask.touch(juce::Rectangle<int>::leftTopRightBottom(touchedLeft, (int) firstRow, touchedRight + 1,
                                                             (int) lastRow + 1));
