@@ -29,18 +29,39 @@ struct Stack
     float* a;
 };
 
-// One layer of colour k at coverage c over the stack (the "over" operator on premultiplied values).
+// A glow layer of colour k over the stack (the "over" operator on premultiplied values), its coverage stretched
+// from one vertically mixed image row v (bilinear, columns given).
 ONDREL_VECTOR_CLONES
-void stackLayer(const float* __restrict c, float kb, float kg, float kr, float* __restrict b, float* __restrict g,
-                float* __restrict r, float* __restrict a, int n)
+void stackGlow(const float* __restrict v, const int* __restrict index, const float* __restrict weight, float scale,
+               float kb, float kg, float kr, float* __restrict b, float* __restrict g, float* __restrict r,
+               float* __restrict a, int n)
 {
     for (int x = 0; x < n; ++x)
     {
-        const float keep = 1.0f - c[x];
-        b[x] = kb * c[x] + b[x] * keep;
-        g[x] = kg * c[x] + g[x] * keep;
-        r[x] = kr * c[x] + r[x] * keep;
-        a[x] = 255.0f * c[x] + a[x] * keep;
+        const int i = index[x];
+        const float w = weight[x];
+        const float c = std::max(v[i] * (1.0f - w) + v[i + 1] * w - kGlowBias, 0.0f) * scale;
+        const float keep = 1.0f - c;
+        b[x] = kb * c + b[x] * keep;
+        g[x] = kg * c + g[x] * keep;
+        r[x] = kr * c + r[x] * keep;
+        a[x] = 255.0f * c + a[x] * keep;
+    }
+}
+
+// A core layer of colour k over the stack, from its coverage bytes.
+ONDREL_VECTOR_CLONES
+void stackCore(const std::uint8_t* __restrict cover, float scale, float kb, float kg, float kr, float* __restrict b,
+               float* __restrict g, float* __restrict r, float* __restrict a, int n)
+{
+    for (int x = 0; x < n; ++x)
+    {
+        const float c = (float) cover[x] * scale;
+        const float keep = 1.0f - c;
+        b[x] = kb * c + b[x] * keep;
+        g[x] = kg * c + g[x] * keep;
+        r[x] = kr * c + r[x] * keep;
+        a[x] = 255.0f * c + a[x] * keep;
     }
 }
 
@@ -97,25 +118,6 @@ void mixRows(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
     const float keep = 1.0f - w;
     for (int i = 0; i < n; ++i)
         out[i] = (float) a[i] * keep + (float) b[i] * w;
-}
-
-ONDREL_VECTOR_CLONES
-void stretchRow(const float* __restrict v, const int* __restrict index, const float* __restrict weight, float scale,
-                float* __restrict out, int n)
-{
-    for (int x = 0; x < n; ++x)
-    {
-        const int i = index[x];
-        const float w = weight[x];
-        out[x] = std::max(v[i] * (1.0f - w) + v[i + 1] * w - kGlowBias, 0.0f) * scale;
-    }
-}
-
-ONDREL_VECTOR_CLONES
-void scaleCoverage(const std::uint8_t* __restrict in, float scale, float* __restrict out, int n)
-{
-    for (int x = 0; x < n; ++x)
-        out[x] = (float) in[x] * scale;
 }
 
 // Bilinear sample positions of a glow image (two logical pixels per image pixel, pixel centres aligned, edges
@@ -273,8 +275,6 @@ void PlotFrame::composeRows(const Layer* layers, int count, juce::Rectangle<int>
     const auto fw = (size_t) frame.getWidth();
     if (stack.size() < 4 * fw)
         stack.resize(4 * fw);
-    if (scratch.size() < fw)
-        scratch.resize(fw);
     const Stack s { stack.data(), stack.data() + fw, stack.data() + 2 * fw, stack.data() + 3 * fw };
 
     for (int l = 0; l < count; ++l)
@@ -351,6 +351,7 @@ void PlotFrame::composeRows(const Layer* layers, int count, juce::Rectangle<int>
                 continue;
             const auto& layer = layers[l];
             const float alpha = layer.alpha * layer.colour.getFloatAlpha();
+            const float kb = layer.colour.getBlue(), kg = layer.colour.getGreen(), kr = layer.colour.getRed();
             const auto* glow = layer.glow;
             if (glow != nullptr && glow->isValid())
             {
@@ -364,19 +365,14 @@ void PlotFrame::composeRows(const Layer* layers, int count, juce::Rectangle<int>
                 mixRows(g.getLinePointer(i) + first, g.getLinePointer(next) + first, rows[l].weight[(size_t) k],
                         v.data() + first, last - first + 1);
                 v[(size_t) glow->getWidth()] = v[(size_t) glow->getWidth() - 1];
-                stretchRow(v.data(), columns[l].index.data() + l0, columns[l].weight.data() + l0, alpha / 255.0f,
-                           scratch.data(), m);
+                stackGlow(v.data(), columns[l].index.data() + l0, columns[l].weight.data() + l0, alpha / 255.0f,
+                          kb, kg, kr, s.b + l0, s.g + l0, s.r + l0, s.a + l0, m);
             }
             else if (layer.core != nullptr && y < layer.core->getHeight() && l0 + m <= layer.core->getWidth())
             {
-                scaleCoverage(layer.core->row(y) + l0, alpha / 255.0f, scratch.data(), m);
+                stackCore(layer.core->row(y) + l0, alpha / 255.0f, kb, kg, kr, s.b + l0, s.g + l0, s.r + l0,
+                          s.a + l0, m);
             }
-            else
-            {
-                continue;
-            }
-            stackLayer(scratch.data(), (float) layer.colour.getBlue(), (float) layer.colour.getGreen(),
-                       (float) layer.colour.getRed(), s.b + l0, s.g + l0, s.r + l0, s.a + l0, m);
         }
         const Stack at { s.b + left, s.g + left, s.r + left, s.a + left };
         const auto* baseRow = base.getPixelPointer(left, y);

@@ -65,7 +65,7 @@ private:
     Sampling columns[kMaxLayers], rows[kMaxLayers];
     std::vector<float> vertical[kMaxLayers];
     std::vector<int> previousLeft, previousRight; // per row, the columns the last compose blended
-    std::vector<float> stack, scratch; // four planes of a row's layer stack; one layer's coverage
+    std::vector<float> stack; // four planes of a row's layer stack
     std::vector<std::uint8_t> transparent;
 };
 } // namespace ui_core

@@ -71,5 +71,5 @@ const AllocationCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, PlotFrameAllocation, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 } // namespace

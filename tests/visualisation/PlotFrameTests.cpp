@@ -130,7 +130,7 @@ const FrameScene kScenes[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PlotFrameEquivalence, ::testing::ValuesIn(kScenes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The literal definition: the distance from the pixel centre to the segment, the unit direction to it, and the
 // pixel square's share between the two edges of the stroke, integrated numerically.
