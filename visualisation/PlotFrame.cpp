@@ -146,6 +146,7 @@ void PlotFrame::releaseBase()
 {
     staticImage = bezelImage = frame = baseFrame = edgeImage = {};
     edgeArea.clear();
+    opaqueArea.clear();
     previousArea = lastComposed = {};
 }
 
@@ -156,6 +157,7 @@ void PlotFrame::setBase(const juce::Image& staticLayer, const juce::Image& bezel
     scale = newScale;
     previousArea = {};
     edgeArea.clear();
+    opaqueArea.clear();
     const int w = staticImage.isValid() ? staticImage.getWidth() : 0;
     const int h = staticImage.isValid() ? staticImage.getHeight() : 0;
     if (w <= 0 || h <= 0 || (bezelImage.isValid() && (bezelImage.getWidth() != w || bezelImage.getHeight() != h)))
@@ -196,6 +198,11 @@ void PlotFrame::setBase(const juce::Image& staticLayer, const juce::Image& bezel
         }
     }
     edgeArea.consolidate();
+    // Made once here: clipping to one list per frame costs far less than excluding each edge run.
+    opaqueArea = juce::RectangleList<int>(juce::Rectangle<float>(0.0f, 0.0f, (float) w / scale, (float) h / scale)
+                                              .getSmallestIntegerContainer());
+    opaqueArea.subtract(edgeArea);
+    opaqueArea.consolidate();
     previousLeft.assign((size_t) h, 0);
     previousRight.assign((size_t) h, 0);
     baseFrame = {};
@@ -396,9 +403,8 @@ void PlotFrame::draw(juce::Graphics& g) const
     }
     {
         juce::Graphics::ScopedSaveState state(g);
-        for (const auto& r : edgeArea)
-            g.excludeClipRegion(r);
-        g.drawImageTransformed(frame, toLogical);
+        if (g.reduceClipRegion(opaqueArea))
+            g.drawImageTransformed(frame, toLogical);
     }
     juce::Graphics::ScopedSaveState state(g);
     if (g.reduceClipRegion(edgeArea))

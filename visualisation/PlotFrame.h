@@ -59,7 +59,8 @@ private:
     void layerSpan(const Layer& layer, int l, int y, int& left, int& right) const;
 
     juce::Image staticImage, bezelImage, frame, baseFrame, edgeImage;
-    juce::RectangleList<int> edgeArea; // logical pixels drawn from edgeImage
+    juce::RectangleList<int> edgeArea;   // logical pixels drawn from edgeImage
+    juce::RectangleList<int> opaqueArea; // the rest, drawn from the frame
     float scale = 1.0f;
     juce::Rectangle<int> previousArea, lastComposed;
     Sampling columns[kMaxLayers], rows[kMaxLayers];

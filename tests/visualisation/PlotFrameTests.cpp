@@ -234,8 +234,12 @@ TEST(TraceRaster, PointsOutsideAreClippedNotWrappedAndNaNIsSkipped)
     // Nothing lands on the rows a wrapped coordinate would reach, nor anywhere else.
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
+        {
             if (y != 8)
+            {
                 ASSERT_EQ(mask.at(x, y), 0) << x << ", " << y;
+            }
+        }
 
     mask.clear();
     const juce::Point<float> offScreen[] = { { -40.0f, -40.0f }, { -20.0f, 60.0f }, { 50.0f, 50.0f } };
