@@ -59,6 +59,39 @@ inline __attribute__((always_inline)) float coverageAt(const Segment& g, float c
     return std::min(std::max(c, 0.0f), 1.0f);
 }
 
+// The edge geometry of a segment's straight part, the same for every pixel whose nearest point lies inside it.
+struct Interior
+{
+    float nx, ny; // unit normal
+    float major, minor, invMajor, invTwiceArea;
+};
+
+Interior makeInterior(const Segment& g) noexcept
+{
+    const float length = std::sqrt(g.dx * g.dx + g.dy * g.dy);
+    Interior e {};
+    if (length <= 0.0f)
+        return e;
+    e.nx = -g.dy / length;
+    e.ny = g.dx / length;
+    const float ax = std::fabs(e.nx), ay = std::fabs(e.ny);
+    e.major = std::max(ax, ay);
+    e.minor = std::max(std::min(ax, ay), kMinorFloor);
+    e.invMajor = 1.0f / e.major;
+    e.invTwiceArea = 0.5f / (e.major * e.minor);
+    return e;
+}
+
+// coverageAt for a pixel whose nearest point of the segment is inside it: no square root, no division.
+inline __attribute__((always_inline)) float interiorCoverageAt(const Segment& g, const Interior& e, float cx,
+                                                               float cy) noexcept
+{
+    const float d = std::fabs((cx - g.ax) * e.nx + (cy - g.ay) * e.ny);
+    const float c = edgeShare(g.halfWidth - d, e.major, e.minor, e.invMajor, e.invTwiceArea)
+                    - edgeShare(-g.halfWidth - d, e.major, e.minor, e.invMajor, e.invTwiceArea);
+    return std::min(std::max(c, 0.0f), 1.0f);
+}
+
 #if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
  #define ONDREL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
@@ -81,15 +114,21 @@ constexpr int kRunBatch = 64;
 // and joins of one polyline), or is covered by either as if the two were independent (separate dots, which JUCE
 // unites). One call per batch, so that the per-row cost stays small for steep, short segments.
 ONDREL_VECTOR_CLONES
-void coverRuns(const Segment g, const Run* runs, int count, std::uint8_t* pixels, int stride, bool unite)
+void coverRuns(const Segment g, const Interior* interior, const Run* runs, int count, std::uint8_t* pixels,
+               int stride, bool unite)
 {
     std::int32_t values[kChunk];
     for (int r = 0; r < count; ++r)
     {
         const auto run = runs[r];
         const float cy = (float) run.y + 0.5f;
-        for (int k = 0; k < run.n; ++k)
-            values[k] = (std::int32_t) (coverageAt(g, (float) (run.x0 + k) + 0.5f, cy) * 255.0f + 0.5f);
+        if (interior != nullptr)
+            for (int k = 0; k < run.n; ++k)
+                values[k] = (std::int32_t) (interiorCoverageAt(g, *interior, (float) (run.x0 + k) + 0.5f, cy) * 255.0f
+                                            + 0.5f);
+        else
+            for (int k = 0; k < run.n; ++k)
+                values[k] = (std::int32_t) (coverageAt(g, (float) (run.x0 + k) + 0.5f, cy) * 255.0f + 0.5f);
         auto* o = pixels + (size_t) run.y * (size_t) stride + run.x0;
         if (unite)
             for (int k = 0; k < run.n; ++k)
@@ -114,17 +153,29 @@ void drawSegment(CoverageMask& mask, const Segment& g, bool unite)
     const bool flat = std::abs(g.dy) < 1.0e-6f;
     const float invDy = flat ? 0.0f : 1.0f / g.dy;
     int touchedLeft = w, touchedRight = -1;
+    // Rows further than the reach from both ends' rows only meet the straight part of the stroke: a pixel nearest
+    // to an end lies within the reach of it, hence of its row.
+    const Interior interior = makeInterior(g);
+    const bool hasInterior = g.invLength2 > 0.0f && ! flat;
+    const float innerTop = std::min(g.ay, by) + reach, innerBottom = std::max(g.ay, by) - reach;
     Run runs[kRunBatch];
     int count = 0;
+    bool batchInterior = false;
     auto flush = [&]
     {
         if (count > 0)
-            coverRuns(g, runs, count, mask.row(0), mask.getStride(), unite);
+            coverRuns(g, batchInterior ? &interior : nullptr, runs, count, mask.row(0), mask.getStride(), unite);
         count = 0;
     };
     for (int y = (int) firstRow; y <= (int) lastRow; ++y)
     {
         const float cy = (float) y + 0.5f;
+        const bool rowInterior = hasInterior && cy > innerTop && cy < innerBottom;
+        if (rowInterior != batchInterior)
+        {
+            flush();
+            batchInterior = rowInterior;
+        }
         float left, right;
         if (flat)
         {
