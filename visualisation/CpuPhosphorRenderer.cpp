@@ -1,6 +1,8 @@
 #include "visualisation/CpuPhosphorRenderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ui_core
 {
@@ -146,28 +148,94 @@ void CpuPhosphorRenderer::drawGlow(juce::Graphics& g)
     }
 }
 
-void CpuPhosphorRenderer::submit(juce::Graphics& g, const juce::Path& path, juce::Rectangle<float> area)
+bool CpuPhosphorRenderer::prepareImage(juce::Rectangle<float> area, juce::Image::PixelFormat format)
 {
-    if (path.isEmpty())
-        return;
-
     const float pad = padFor(config);
     const auto covered = area.expanded(pad);
     const int iw = covered.getWidth() > 0.0f ? juce::jmax(1, (int) std::ceil(covered.getWidth() / 2.0f)) : 1;
     const int ih = covered.getHeight() > 0.0f ? juce::jmax(1, (int) std::ceil(covered.getHeight() / 2.0f)) : 1;
     const juce::Rectangle<float> bounds(covered.getX(), covered.getY(), 2.0f * (float) iw, 2.0f * (float) ih);
 
-    if (! image.isValid() || image.getWidth() != iw || image.getHeight() != ih || imageBounds != bounds)
+    if (! image.isValid() || image.getFormat() != format || image.getWidth() != iw || image.getHeight() != ih
+        || imageBounds != bounds)
     {
-        image = juce::Image(juce::Image::ARGB, iw, ih, true);
+        image = juce::Image(format, iw, ih, true);
         imageBounds = bounds;
-        if (! image.isValid())
-            return;
+        return image.isValid();
     }
+    // Cleared byte by byte: juce::Image::clear would make (and allocate) a graphics context for it.
+    const juce::Image::BitmapData d(image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < ih; ++y)
+        std::memset(d.getLinePointer(y), 0, (size_t) (iw * d.pixelStride));
+    return true;
+}
+
+void CpuPhosphorRenderer::renderCoverage(const juce::Point<float>* points, int count, bool dots,
+                                         juce::Rectangle<float> area)
+{
+    litPixels = {};
+    if (count <= 0 || ! prepareImage(area, juce::Image::SingleChannel))
+        return;
+
+    const int iw = image.getWidth(), ih = image.getHeight();
+    if (mask.getWidth() != iw || mask.getHeight() != ih)
+        mask.setSize(iw, ih);
     else
+        mask.clear();
+    if (scaled.size() < (size_t) count)
+        scaled.resize((size_t) count);
+    const float ox = imageBounds.getX(), oy = imageBounds.getY();
+    for (int i = 0; i < count; ++i)
+        scaled[(size_t) i] = { (points[i].x - ox) * 0.5f, (points[i].y - oy) * 0.5f };
+    const float width = 0.5f * strokeWidthFor(config);
+    if (dots)
+        strokeDots(mask, scaled.data(), count, width);
+    else
+        strokePolyline(mask, scaled.data(), count, width);
+
+    const auto touched = mask.getTouched();
+    if (! touched.isEmpty())
     {
-        image.clear(image.getBounds());
+        juce::Image::BitmapData d(image, juce::Image::BitmapData::writeOnly);
+        for (int y = touched.getY(); y < touched.getBottom(); ++y)
+            std::memcpy(d.getLinePointer(y) + touched.getX(), mask.row(y) + touched.getX(), (size_t) touched.getWidth());
     }
+
+    if (blur.ensureRadius(blurRadiusFor(config.width)))
+        framesRemaining = kFramesAfterChange;
+    if (! touched.isEmpty())
+    {
+        // The blur spreads the coverage by its radius; everything further away stays clear.
+        litPixels = touched.expanded(blur.currentRadius() + 1).getIntersection(image.getBounds());
+        blur.run(image);
+    }
+    litLeft.resize((size_t) ih);
+    litRight.resize((size_t) ih);
+    std::fill(litLeft.begin(), litLeft.end(), iw);
+    std::fill(litRight.begin(), litRight.end(), 0);
+    const juce::Image::BitmapData d(image, juce::Image::BitmapData::readOnly);
+    for (int y = litPixels.getY(); y < litPixels.getBottom(); ++y)
+    {
+        const auto* p = d.getLinePointer(y);
+        int l = litPixels.getX(), r = litPixels.getRight();
+        while (l < r && p[l] == 0)
+            ++l;
+        while (r > l && p[r - 1] == 0)
+            --r;
+        if (l < r)
+            litLeft[(size_t) y] = l, litRight[(size_t) y] = r;
+    }
+    if (framesRemaining > 0)
+        --framesRemaining;
+}
+
+void CpuPhosphorRenderer::submit(juce::Graphics& g, const juce::Path& path, juce::Rectangle<float> area)
+{
+    if (path.isEmpty())
+        return;
+    if (! prepareImage(area, juce::Image::ARGB))
+        return;
+    const auto bounds = imageBounds;
 
     {
         juce::Graphics ig(image);

@@ -1,9 +1,12 @@
-// Draws the soft glow of one trace: the path stroked wide into a half-resolution image, blurred, and stretched
-// back over the plot. The plot strokes the sharp core on top itself.
+// Draws the soft glow of one trace: the trace stroked wide into a half-resolution image, blurred, and stretched
+// back over the plot. The plot strokes the sharp core on top itself. The plot's own frame takes the glow as a
+// single-channel coverage image (renderCoverage); submit draws a path's glow through juce::Graphics and is kept as
+// the reference the tests and benchmarks compare the frame against.
 #pragma once
 
 #include "visualisation/GlowUpscale.h"
 #include "visualisation/PhosphorBlur.h"
+#include "visualisation/TraceRaster.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -34,6 +37,15 @@ public:
     // Draws the glow of path (plot coordinates) around area (the plot's inner rectangle) into g.
     void submit(juce::Graphics& g, const juce::Path& path, juce::Rectangle<float> area);
 
+    // Renders the glow coverage of a polyline (or of dots) in plot coordinates around area into the single-channel
+    // image: the same geometry, stroke width and blur as submit, without colour and without drawing anything.
+    void renderCoverage(const juce::Point<float>* points, int count, bool dots, juce::Rectangle<float> area);
+    // The image's rectangle holding non-zero coverage after renderCoverage (image pixels; empty when none).
+    juce::Rectangle<int> getLitPixels() const noexcept { return litPixels; }
+    // Per image row, the columns [left, right) holding non-zero coverage after renderCoverage.
+    const int* getLitLeft() const noexcept { return litLeft.data(); }
+    const int* getLitRight() const noexcept { return litRight.data(); }
+
     // Forces a fresh image on the next submit.
     void releaseImage() { image = {}; }
 
@@ -62,7 +74,13 @@ private:
 
     static constexpr int kTile = 16;
 
+    bool prepareImage(juce::Rectangle<float> area, juce::Image::PixelFormat format);
+
     Config config;
+    CoverageMask mask;
+    std::vector<juce::Point<float>> scaled;
+    juce::Rectangle<int> litPixels;
+    std::vector<int> litLeft, litRight;
     juce::RectangleList<int> litArea;
     std::vector<std::uint8_t> litTiles, neededTiles;
     int tilesX = 0, tilesY = 0;

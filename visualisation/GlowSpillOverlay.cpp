@@ -101,14 +101,20 @@ void GlowSpillOverlay::renderImage()
     image.clear(image.getBounds());
     const float k = juce::jmax(s.glowIntensity, 0.01f);
     const auto plotOrigin = getLocalPoint(visualizer, juce::Point<float>());
+    const float width = juce::jmax(4.0f, (0.8f * k + 0.8f) * s.primaryWidth);
+    if (referenceStroke)
     {
         juce::Graphics ig(image);
         ig.addTransform(juce::AffineTransform::translation(plotOrigin.x - imageBounds.getX(), plotOrigin.y - imageBounds.getY())
                             .scaled(0.25f));
         ig.setColour(s.primaryColour);
         ig.strokePath(visualizer->getPrimaryPath(),
-                      juce::PathStrokeType(juce::jmax(4.0f, (0.8f * k + 0.8f) * s.primaryWidth),
-                                           juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+                      juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+    else
+    {
+        strokeCoverage(plotOrigin - imageBounds.getPosition(), width, s.primaryColour,
+                       visualizer->getDisplayMode() == DisplayMode::Scatter && ! visualizer->isTimeMode());
     }
     const int r = spill::blurRadius(s.primaryWidth, s.spillBlurScale);
     blur.ensureRadius(r);
@@ -116,6 +122,7 @@ void GlowSpillOverlay::renderImage()
     spill::applyGain(image, spill::gainMultiplier(s.primaryWidth, s.glowIntensity, r));
     spill::applyEdgeFade(image, spill::edgeFadeDepth(s.spillEdgeFade, image.getWidth(), image.getHeight()));
     ++renders;
+    renderedTraces = visualizer->getTraceRenderCount();
     dirty = false;
     repaintRequested = false;
 }
@@ -147,8 +154,12 @@ void GlowSpillOverlay::paint(juce::Graphics& g)
         if (! image.isValid())
             return;
     }
-    if (dirty || repaintRequested)
+    // A request while the plot's traces stayed as they were (a frozen curve, a paused display) keeps the image.
+    const bool tracesMoved = referenceStroke || visualizer->isReferenceRendering()
+                             || visualizer->getTraceRenderCount() != renderedTraces;
+    if (dirty || (repaintRequested && tracesMoved))
         renderImage();
+    repaintRequested = false;
 
     juce::Graphics::ScopedSaveState state(g);
     clipPath.clear();
@@ -163,6 +174,43 @@ void GlowSpillOverlay::paint(juce::Graphics& g)
     {
         g.setImageResamplingQuality(juce::Graphics::mediumResamplingQuality);
         g.drawImage(image, imageBounds, juce::RectanglePlacement::stretchToFit, false);
+    }
+}
+
+void GlowSpillOverlay::strokeCoverage(juce::Point<float> offset, float width, juce::Colour colour, bool dots)
+{
+    // The primary path's vertices in image pixels, then the coverage painted in the trace colour (premultiplied).
+    points.clear();
+    for (juce::Path::Iterator it(visualizer->getPrimaryPath()); it.next();)
+    {
+        const bool start = it.elementType == juce::Path::Iterator::startNewSubPath;
+        if (start || (! dots && it.elementType == juce::Path::Iterator::lineTo))
+            points.push_back({ (it.x1 + offset.x) * 0.25f, (it.y1 + offset.y) * 0.25f });
+    }
+    const int iw = image.getWidth(), ih = image.getHeight();
+    if (mask.getWidth() != iw || mask.getHeight() != ih)
+        mask.setSize(iw, ih);
+    else
+        mask.clear();
+    if (dots)
+        strokeDots(mask, points.data(), (int) points.size(), 0.25f * width);
+    else
+        strokePolyline(mask, points.data(), (int) points.size(), 0.25f * width);
+
+    const auto touched = mask.getTouched();
+    if (touched.isEmpty())
+        return;
+    const auto pixel = juce::PixelARGB(colour.getPixelARGB());
+    juce::Image::BitmapData d(image, juce::Image::BitmapData::writeOnly);
+    for (int y = touched.getY(); y < touched.getBottom(); ++y)
+    {
+        const auto* c = mask.row(y);
+        for (int x = touched.getX(); x < touched.getRight(); ++x)
+        {
+            auto p = pixel;
+            p.multiplyAlpha(c[x]);
+            reinterpret_cast<juce::PixelARGB*>(d.getPixelPointer(x, y))->set(p);
+        }
     }
 }
 

@@ -4,10 +4,12 @@
 
 #include "visualisation/GlowUpscale.h"
 #include "visualisation/PhosphorBlur.h"
+#include "visualisation/TraceRaster.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace ui_core
 {
@@ -43,6 +45,14 @@ public:
     // then differ by one step of 1/256 from juce::Graphics' stretched draw); off draws through juce::Graphics.
     void setDirectUpscale(bool enabled) noexcept { directUpscale = enabled; }
 
+    // Strokes the trace through juce::Graphics instead of the plot's rasteriser (the reference for tests and
+    // benchmarks).
+    void setReferenceStroke(bool enabled) noexcept
+    {
+        referenceStroke = enabled;
+        dirty = true;
+    }
+
     // Replaces the millisecond clock of the throttle (tests).
     void setClock(std::function<double()> clock);
 
@@ -52,16 +62,20 @@ private:
     void componentBeingDeleted(juce::Component&) override;
     void detach();
     void renderImage();
+    void strokeCoverage(juce::Point<float> offset, float width, juce::Colour colour, bool dots);
     bool drawStretchedDirect(juce::Graphics& g, juce::Rectangle<float> plotInside);
     juce::Rectangle<float> plotRectInOverlay() const;
 
     WaveformVisualizer* visualizer = nullptr;
     juce::Image image, wideBand, tallBand;
     GlowUpscaler upscaler;
-    bool directUpscale = true;
+    bool directUpscale = true, referenceStroke = false;
+    CoverageMask mask;
+    std::vector<juce::Point<float>> points;
     juce::Rectangle<float> imageBounds;
     BlurSlot blur;
     int imageRebuilds = 0;
+    int renderedTraces = -1;
     bool repaintRequested = false;
     bool dirty = true;
     double lastRepaint = 0.0;

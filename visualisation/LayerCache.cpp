@@ -44,32 +44,37 @@ void LayerCache::makeOpaqueCopy(juce::Rectangle<float> hint)
     opaqueArea = logical;
 }
 
+bool LayerCache::prepare(float physicalScale, int width, int height,
+                         const std::function<void(juce::Graphics&)>& paintLayer, juce::Rectangle<float> opaqueHint)
+{
+    const float wanted = juce::jmax(1.0f, physicalScale);
+    if (valid && std::abs(scale - wanted) < 0.01f)
+        return false;
+    scale = wanted;
+    valid = true;
+    opaqueCopy = {};
+    opaqueArea = {};
+    if (width <= 0 || height <= 0)
+    {
+        image = {};
+    }
+    else
+    {
+        image = juce::Image(juce::Image::ARGB, juce::roundToInt((float) width * scale),
+                            juce::roundToInt((float) height * scale), true);
+        juce::Graphics ig(image);
+        ig.addTransform(juce::AffineTransform::scale(scale));
+        paintLayer(ig);
+        ++rebuilds;
+    }
+    makeOpaqueCopy(opaqueHint);
+    return true;
+}
+
 void LayerCache::draw(juce::Graphics& g, int width, int height, const std::function<void(juce::Graphics&)>& paintLayer,
                       juce::Rectangle<int> skipArea, juce::Rectangle<float> opaqueHint)
 {
-    const float wanted = juce::jmax(1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-
-    if (! valid || std::abs(scale - wanted) >= 0.01f)
-    {
-        scale = wanted;
-        valid = true;
-        opaqueCopy = {};
-        opaqueArea = {};
-        if (width <= 0 || height <= 0)
-        {
-            image = {};
-        }
-        else
-        {
-            image = juce::Image(juce::Image::ARGB, juce::roundToInt((float) width * scale),
-                                juce::roundToInt((float) height * scale), true);
-            juce::Graphics ig(image);
-            ig.addTransform(juce::AffineTransform::scale(scale));
-            paintLayer(ig);
-            ++rebuilds;
-        }
-        makeOpaqueCopy(opaqueHint);
-    }
+    prepare(g.getInternalContext().getPhysicalPixelScaleFactor(), width, height, paintLayer, opaqueHint);
 
     if (! image.isValid())
         return;

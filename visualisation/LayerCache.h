@@ -18,6 +18,10 @@ public:
     void draw(juce::Graphics& g, int width, int height, const std::function<void(juce::Graphics&)>& paintLayer,
               juce::Rectangle<int> skipArea = {}, juce::Rectangle<float> opaqueHint = {});
 
+    // Rebuilds the image for a width x height component at the given physical scale when needed; true if it did.
+    bool prepare(float physicalScale, int width, int height, const std::function<void(juce::Graphics&)>& paintLayer,
+                 juce::Rectangle<float> opaqueHint = {});
+
     void invalidate() noexcept { valid = false; }
     bool isValid() const noexcept { return valid; }
     float getScale() const noexcept { return scale; }

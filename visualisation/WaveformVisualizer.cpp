@@ -2,6 +2,8 @@
 
 #include "visualisation/PlotBezel.h"
 
+#include <cmath>
+
 namespace ui_core
 {
 // Inset shadow and boundary fade, a child so that they lie over the traces.
@@ -16,6 +18,9 @@ public:
 
     void paint(juce::Graphics& g) override
     {
+        // The plot's own frame holds the bezel already.
+        if (! owner.referenceRendering)
+            return;
         const auto& s = owner.style;
         const auto r = owner.rects;
         const auto local = getLocalBounds().toFloat();
@@ -56,8 +61,17 @@ juce::Component& WaveformVisualizer::getBezel() noexcept
     return *bezel;
 }
 
+void WaveformVisualizer::setReferenceRendering(bool enabled)
+{
+    referenceRendering = enabled;
+    frame.releaseBase();
+    tracesChanged();
+    repaint();
+}
+
 void WaveformVisualizer::restartGlowCountdown()
 {
+    tracesChanged();
     primaryRenderer.framesRemaining = CpuPhosphorRenderer::kFramesAfterChange;
     secondaryRenderer.framesRemaining = CpuPhosphorRenderer::kFramesAfterChange;
 }
@@ -98,6 +112,7 @@ void WaveformVisualizer::setDisplayMode(DisplayMode mode)
     if (mode == displayMode)
         return;
     displayMode = mode;
+    tracesChanged();
     primaryRenderer.releaseImage();
     secondaryRenderer.releaseImage();
     notifyStateChanged();
@@ -109,6 +124,7 @@ void WaveformVisualizer::setGridStrength(float strength)
         return;
     gridStrength = strength;
     staticLayer.invalidate();
+    tracesChanged();
     repaint();
 }
 
@@ -161,6 +177,7 @@ void WaveformVisualizer::invalidateCaches()
 {
     staticLayer.invalidate();
     bezelLayer.invalidate();
+    tracesChanged();
 }
 
 void WaveformVisualizer::resized()
@@ -203,12 +220,16 @@ void WaveformVisualizer::paintTrace(juce::Graphics& g, CpuPhosphorRenderer& rend
     g.strokePath(path, stroke);
 }
 
-void WaveformVisualizer::paint(juce::Graphics& g)
+void WaveformVisualizer::paintBezelLayer(juce::Graphics& g)
 {
-    // Inside the inner rectangle the background is normally opaque: that part blits as a copy.
-    staticLayer.draw(g, getWidth(), getHeight(), [this](juce::Graphics& lg) { paintStaticLayer(lg); }, {}, rects.inner);
-    bool primaryDrew = false, secondaryDrew = false;
+    paintInsetShadow(g, rects, style);
+    paintBoundaryFade(g, getLocalBounds().toFloat(), rects, style);
+}
 
+void WaveformVisualizer::buildPaths()
+{
+    primaryPath.clear();
+    secondaryPath.clear();
     if (timeMode)
     {
         if (timeX.size() >= 2 && timeX.size() == timeY.size())
@@ -216,25 +237,173 @@ void WaveformVisualizer::paint(juce::Graphics& g)
             const int n = (int) timeX.size();
             buildTimeDomainPath(secondaryPath, timeY.data(), n, rects.inner);
             buildTimeDomainPath(primaryPath, timeX.data(), n, rects.inner);
+        }
+    }
+    else if (hasPoints && points.size() >= 2)
+    {
+        buildXYPath(primaryPath, points, displayMode, rects.inner);
+    }
+}
+
+namespace
+{
+// The path's vertices: every point of a polyline, or the first point of each dot's hair-length sub-path.
+void collectPoints(const juce::Path& path, bool dots, std::vector<juce::Point<float>>& out)
+{
+    out.clear();
+    for (juce::Path::Iterator it(path); it.next();)
+    {
+        const bool start = it.elementType == juce::Path::Iterator::startNewSubPath;
+        if (start || (! dots && it.elementType == juce::Path::Iterator::lineTo))
+            out.push_back({ it.x1, it.y1 });
+    }
+}
+} // namespace
+
+void WaveformVisualizer::renderTraces()
+{
+    ++traceRenders;
+    buildPaths();
+    const bool dots = ! timeMode && displayMode == DisplayMode::Scatter;
+    const float scale = frame.getScale();
+    const int fw = frame.getImage().getWidth(), fh = frame.getImage().getHeight();
+
+    PlotFrame::Layer layers[PlotFrame::kMaxLayers];
+    int count = 0;
+    // The secondary (time-mode Y) trace first, so that the primary lies on top.
+    struct Trace
+    {
+        const juce::Path& path;
+        CpuPhosphorRenderer& renderer;
+        juce::Colour colour, coreColour;
+        float width, coreWidth, alpha;
+    };
+    const Trace traces[2] = {
+        { secondaryPath, secondaryRenderer, style.secondaryColour, style.secondaryCoreColour, style.secondaryWidth,
+          style.secondaryWidth, style.secondaryAlpha },
+        { primaryPath, primaryRenderer, style.primaryColour, style.primaryCoreColour, style.primaryWidth,
+          style.primaryCoreWidth, 1.0f },
+    };
+    secondaryDrew = ! secondaryPath.isEmpty();
+    primaryDrew = ! primaryPath.isEmpty();
+    for (int t = 0; t < 2; ++t)
+    {
+        const auto& trace = traces[t];
+        auto& mask = coreMasks[t];
+        if (mask.getWidth() != fw || mask.getHeight() != fh)
+            mask.setSize(fw, fh);
+        else
+            mask.clear();
+        if (trace.path.isEmpty())
+            continue;
+        auto& pts = tracePoints[t];
+        collectPoints(trace.path, dots, pts);
+        const int n = (int) pts.size();
+
+        if (style.glowEnabled)
+        {
+            trace.renderer.configure(
+                { trace.colour, trace.width, style.glowIntensity, style.glowReach, style.glowSpread, trace.alpha });
+            trace.renderer.renderCoverage(pts.data(), n, dots, rects.inner);
+            auto& glow = layers[count++];
+            glow.glow = &trace.renderer.getImage();
+            glow.glowBounds = trace.renderer.getImageBounds();
+            glow.glowLit = trace.renderer.getLitPixels();
+            glow.glowLeft = trace.renderer.getLitLeft();
+            glow.glowRight = trace.renderer.getLitRight();
+            glow.colour = trace.colour.withAlpha(1.0f);
+            // The reference draws a glow image with the context's opacity, which the secondary core stroke before
+            // the primary glow leaves at the secondary alpha; the look includes that.
+            if (t == 1 && secondaryDrew)
+                glow.alpha = style.secondaryCoreColour.withMultipliedAlpha(style.secondaryAlpha).getFloatAlpha();
+        }
+
+        physicalPoints.resize(pts.size());
+        for (size_t i = 0; i < pts.size(); ++i)
+            physicalPoints[i] = pts[i] * scale;
+        const float width = (style.glowEnabled ? trace.coreWidth : trace.width) * scale;
+        if (dots)
+            strokeDots(mask, physicalPoints.data(), n, width);
+        else
+            strokePolyline(mask, physicalPoints.data(), n, width);
+        auto& core = layers[count++];
+        core.core = &mask;
+        core.colour = style.glowEnabled ? trace.coreColour : trace.colour;
+        core.alpha = trace.alpha;
+    }
+    frame.compose(layers, count);
+}
+
+bool WaveformVisualizer::prepareFrame(float physicalScale)
+{
+    const float scale = juce::jmax(1.0f, physicalScale);
+    const bool staticRebuilt = staticLayer.prepare(scale, getWidth(), getHeight(),
+                                                   [this](juce::Graphics& lg) { paintStaticLayer(lg); });
+    const bool bezelRebuilt = bezelLayer.prepare(scale, getWidth(), getHeight(),
+                                                 [this](juce::Graphics& lg) { paintBezelLayer(lg); });
+    if (staticRebuilt || bezelRebuilt || ! frame.hasBase() || std::abs(frame.getScale() - scale) >= 0.01f)
+    {
+        frame.setBase(staticLayer.getImage(), bezelLayer.getImage(), staticLayer.getScale());
+        tracesDirty = true;
+    }
+    if (! frame.hasBase())
+        return false;
+
+    if (tracesDirty)
+    {
+        tracesDirty = false;
+        renderTraces();
+    }
+    else if (style.glowEnabled)
+    {
+        // An unchanged frame still runs the countdown down, so that the frame loop ends.
+        for (auto* r : { &primaryRenderer, &secondaryRenderer })
+            if (r->framesRemaining > 0)
+                --r->framesRemaining;
+    }
+    return true;
+}
+
+void WaveformVisualizer::paint(juce::Graphics& g)
+{
+    if (referenceRendering)
+    {
+        paintReference(g);
+        return;
+    }
+
+    if (prepareFrame(g.getInternalContext().getPhysicalPixelScaleFactor()))
+        frame.draw(g);
+
+    const bool counting = (primaryDrew && primaryRenderer.framesRemaining > 0)
+                          || (secondaryDrew && secondaryRenderer.framesRemaining > 0);
+    if (style.glowEnabled && counting)
+        requestPaint();
+}
+
+void WaveformVisualizer::paintReference(juce::Graphics& g)
+{
+    // Inside the inner rectangle the background is normally opaque: that part blits as a copy.
+    staticLayer.draw(g, getWidth(), getHeight(), [this](juce::Graphics& lg) { paintStaticLayer(lg); }, {}, rects.inner);
+    primaryDrew = secondaryDrew = false;
+    buildPaths();
+
+    if (timeMode)
+    {
+        if (! primaryPath.isEmpty())
+        {
             paintTrace(g, secondaryRenderer, secondaryPath, style.secondaryColour, style.secondaryWidth,
                        style.secondaryCoreColour, style.secondaryWidth, style.secondaryAlpha);
             paintTrace(g, primaryRenderer, primaryPath, style.primaryColour, style.primaryWidth,
                        style.primaryCoreColour, style.primaryCoreWidth, 1.0f);
-            primaryDrew = ! primaryPath.isEmpty();
-            secondaryDrew = ! secondaryPath.isEmpty();
+            primaryDrew = secondaryDrew = true;
         }
     }
-    else
+    else if (! primaryPath.isEmpty())
     {
-        primaryPath.clear();
-        if (hasPoints && points.size() >= 2)
-            buildXYPath(primaryPath, points, displayMode, rects.inner);
-        if (! primaryPath.isEmpty())
-        {
-            paintTrace(g, primaryRenderer, primaryPath, style.primaryColour, style.primaryWidth,
-                       style.primaryCoreColour, style.primaryCoreWidth, 1.0f);
-            primaryDrew = true;
-        }
+        paintTrace(g, primaryRenderer, primaryPath, style.primaryColour, style.primaryWidth, style.primaryCoreColour,
+                   style.primaryCoreWidth, 1.0f);
+        primaryDrew = true;
     }
 
     // Only renderers that drew this frame count: one that does not submit (the secondary in X-Y mode, both with

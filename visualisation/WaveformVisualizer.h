@@ -5,6 +5,7 @@
 #include "visualisation/CpuPhosphorRenderer.h"
 #include "visualisation/FramePacer.h"
 #include "visualisation/LayerCache.h"
+#include "visualisation/PlotFrame.h"
 #include "visualisation/PlotGeometry.h"
 #include "visualisation/WaveformVisualizerStyle.h"
 
@@ -53,6 +54,17 @@ public:
     const LayerCache& getStaticLayerCache() const noexcept { return staticLayer; }
     const LayerCache& getBezelCache() const noexcept { return bezelLayer; }
     juce::Component& getBezel() noexcept;
+    const PlotFrame& getFrame() const noexcept { return frame; }
+    // Brings the composed frame up to date for a display scale: cached layers, traces when they changed, the
+    // blend. paint does this and then draws the frame; false when there is nothing to draw.
+    bool prepareFrame(float physicalScale);
+    // Times the traces were rasterised (a paint with unchanged data and look only draws the finished frame).
+    int getTraceRenderCount() const noexcept { return traceRenders; }
+
+    // Paints through juce::Graphics as the plot did before its own frame: strokes, stretched glow images and
+    // layer blends. Kept as the reference the tests and benchmarks compare the frame against; not for the product.
+    void setReferenceRendering(bool enabled);
+    bool isReferenceRendering() const noexcept { return referenceRendering; }
 
     std::function<void(const juce::MouseEvent&, const juce::String&)> onMouseEvent;
     std::function<void()> onStateChanged;
@@ -74,6 +86,11 @@ private:
     void invalidateCaches();
     void restartGlowCountdown();
     void paintStaticLayer(juce::Graphics& g);
+    void paintBezelLayer(juce::Graphics& g);
+    void paintReference(juce::Graphics& g);
+    void buildPaths();
+    void renderTraces();
+    void tracesChanged() noexcept { tracesDirty = true; }
     void paintTrace(juce::Graphics& g, CpuPhosphorRenderer& renderer, const juce::Path& path, juce::Colour colour,
                     float width, juce::Colour coreColour, float coreWidth, float alpha);
     void emit(const juce::MouseEvent& e, const char* name);
@@ -87,6 +104,11 @@ private:
     DisplayMode displayMode = DisplayMode::Segments;
     float gridStrength = 1.0f;
     juce::Path primaryPath, secondaryPath;
+    PlotFrame frame;
+    CoverageMask coreMasks[2];
+    std::vector<juce::Point<float>> tracePoints[2], physicalPoints;
+    bool tracesDirty = true, referenceRendering = false, primaryDrew = false, secondaryDrew = false;
+    int traceRenders = 0;
     CpuPhosphorRenderer primaryRenderer, secondaryRenderer;
     LayerCache staticLayer, bezelLayer;
     FramePacer pacer;

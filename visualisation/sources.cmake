@@ -9,6 +9,8 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PlotGeometry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotBezel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LayerCache.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TraceRaster.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlotFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FramePacer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WaveformVisualizer.cpp)
 target_sources(OndrelDurud PRIVATE
@@ -17,3 +19,7 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ScaleDisplay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SmoothingDisplay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControlPanels.cpp)
+# The rasteriser's coverage loop only vectorises when its square roots need not set errno and its selected
+# divisions may run on every lane; neither changes a result.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/TraceRaster.cpp PROPERTIES
+    COMPILE_OPTIONS "-fno-math-errno;-fno-trapping-math")

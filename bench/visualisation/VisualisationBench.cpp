@@ -1,4 +1,5 @@
-// One full frame of the plot (static layer, glowing traces, bezel) plus the glow spill overlay, and the stack blur.
+// One full frame of the plot (static layer, glowing traces, bezel) plus the glow spill overlay, by the plot's own
+// frame and by the JUCE reference renderer side by side, and the stack blur.
 #include "visualisation/GlowSpillOverlay.h"
 #include "visualisation/StackBlur.h"
 #include "visualisation/WaveformVisualizer.h"
@@ -7,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 namespace
@@ -37,6 +39,24 @@ void timeTraces(int n, std::vector<float>& x, std::vector<float>& y)
     }
 }
 
+// The benchmarked plot sizes: 0 the default editor's plot, 1 the tall editor at display scale 2, 2 the largest
+// editor that fits a 3840 by 2160 display at 200 %.
+struct PlotSize
+{
+    int width, height;
+    float scale;
+};
+
+PlotSize plotSize(std::int64_t large)
+{
+    switch (large)
+    {
+        case 1: return { 1600, 1932, 2.0f };
+        case 2: return { 1600, 1012, 2.0f };
+        default: return { 700, 482, 1.0f };
+    }
+}
+
 struct Scene
 {
     juce::Component editor;
@@ -45,14 +65,16 @@ struct Scene
     juce::Image target;
     float scale;
 
-    Scene(int width, int height, float displayScale) : scale(displayScale)
+    Scene(PlotSize size, bool reference) : scale(size.scale)
     {
         // Room around the plot as in the editor, so that the spill has somewhere to go.
-        editor.setBounds(0, 0, width + 32, height + 80);
+        editor.setBounds(0, 0, size.width + 32, size.height + 80);
         editor.addAndMakeVisible(plot);
         editor.addAndMakeVisible(spill);
-        plot.setBounds(16, 16, width, height);
+        plot.setBounds(16, 16, size.width, size.height);
         plot.setStyle(ui_core::WaveformVisualizerRoles::Editor(true, 0.716f));
+        plot.setReferenceRendering(reference);
+        spill.setReferenceStroke(reference);
         spill.setVisualizer(&plot);
         target = juce::Image(juce::Image::ARGB, juce::roundToInt((float) editor.getWidth() * scale),
                              juce::roundToInt((float) editor.getHeight() * scale), true);
@@ -79,48 +101,58 @@ struct Scene
     }
 };
 
-void runFrames(benchmark::State& state, Scene& scene)
+// Each frame gets its data anew, as the editor's tick hands it over every 50 ms; feed does nothing for a frozen
+// curve, which was handed over once.
+template <typename Feed>
+void runFrames(benchmark::State& state, Scene& scene, Feed&& feed)
 {
     double clock = 0.0;
+    feed();
     scene.frame(clock); // builds the caches, as the first frame after opening does
     for (auto _ : state)
     {
+        feed();
         scene.frame(clock);
         benchmark::DoNotOptimize(scene.target.getPixelData());
     }
 }
 
-void BM_PlotFrameXY(benchmark::State& state)
+void plotFrameXY(benchmark::State& state, bool reference)
 {
-    const bool large = state.range(0) != 0;
-    Scene scene(large ? 1600 : 700, large ? 1932 : 482, large ? 2.0f : 1.0f);
+    Scene scene(plotSize(state.range(0)), reference);
     const auto pts = liveTanhPoints(2048);
-    scene.plot.setPoints(pts);
-    runFrames(state, scene);
+    runFrames(state, scene, [&] { scene.plot.setPoints(pts); });
 }
 
-// The same frame with the glow and spill images stretched by juce::Graphics instead of GlowUpscaler, for an A/B
-// comparison within one run.
-void BM_PlotFrameXYJuceStretch(benchmark::State& state)
+void plotFrameTime(benchmark::State& state, bool reference)
 {
-    const bool large = state.range(0) != 0;
-    Scene scene(large ? 1600 : 700, large ? 1932 : 482, large ? 2.0f : 1.0f);
-    scene.plot.getPrimaryRenderer().setDirectUpscale(false);
-    scene.spill.setDirectUpscale(false);
-    const auto pts = liveTanhPoints(2048);
-    scene.plot.setPoints(pts);
-    runFrames(state, scene);
-}
-
-void BM_PlotFrameTime(benchmark::State& state)
-{
-    const bool large = state.range(0) != 0;
-    Scene scene(large ? 1600 : 700, large ? 1932 : 482, large ? 2.0f : 1.0f);
+    Scene scene(plotSize(state.range(0)), reference);
     std::vector<float> x, y;
     timeTraces(8192, x, y);
-    scene.plot.setTimeSeries(x, y);
-    runFrames(state, scene);
+    runFrames(state, scene, [&] { scene.plot.setTimeSeries(x, y); });
 }
+
+// A frozen fitted curve (16384 points) on a paused display: the plot keeps repainting through its glow countdown
+// while nothing changes.
+void plotFrameFrozenCurve(benchmark::State& state, bool reference)
+{
+    Scene scene(plotSize(state.range(0)), reference);
+    std::vector<juce::Point<double>> curve;
+    for (int i = 0; i < 16384; ++i)
+    {
+        const double x = -1.0 + 2.0 * i / 16383.0;
+        curve.push_back({ x, std::tanh(2.5 * x) / std::tanh(2.5) });
+    }
+    scene.plot.setPoints(curve);
+    runFrames(state, scene, [] {});
+}
+
+void BM_PlotFrameXY(benchmark::State& state) { plotFrameXY(state, false); }
+void BM_PlotFrameXYReference(benchmark::State& state) { plotFrameXY(state, true); }
+void BM_PlotFrameTime(benchmark::State& state) { plotFrameTime(state, false); }
+void BM_PlotFrameTimeReference(benchmark::State& state) { plotFrameTime(state, true); }
+void BM_PlotFrameFrozenCurve(benchmark::State& state) { plotFrameFrozenCurve(state, false); }
+void BM_PlotFrameFrozenCurveReference(benchmark::State& state) { plotFrameFrozenCurve(state, true); }
 
 void BM_StackBlur1000(benchmark::State& state)
 {
@@ -146,7 +178,10 @@ void BM_StackBlur1000(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_PlotFrameXY)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlotFrameXYJuceStretch)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlotFrameTime)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotFrameXY)->Arg(0)->Arg(1)->Arg(2)->ArgName("large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotFrameXYReference)->Arg(0)->Arg(1)->Arg(2)->ArgName("large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotFrameTime)->Arg(0)->Arg(1)->Arg(2)->ArgName("large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotFrameTimeReference)->Arg(0)->Arg(1)->Arg(2)->ArgName("large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotFrameFrozenCurve)->Arg(0)->ArgName("large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotFrameFrozenCurveReference)->Arg(0)->ArgName("large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StackBlur1000)->Arg(2)->Arg(31)->ArgName("radius")->Unit(benchmark::kMillisecond);

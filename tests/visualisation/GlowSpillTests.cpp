@@ -88,7 +88,7 @@ TEST(GlowSpill, PaintsOnlyOutsideTheRoundedPlotAndOnlyWithGlow)
     EXPECT_EQ(maxAlphaIn(scene.paintOverlay(), scene.overlay.getLocalBounds()), 0) << "glow off";
 }
 
-TEST(GlowSpill, RepaintsReuseTheImageUntilAThrottledRequestArrives)
+TEST(GlowSpill, RepaintsReuseTheImageUntilAThrottledRequestArrivesForNewTraces)
 {
     SpillScene scene;
     double clock = 1000.0;
@@ -97,11 +97,24 @@ TEST(GlowSpill, RepaintsReuseTheImageUntilAThrottledRequestArrives)
     scene.paintOverlay();
     EXPECT_EQ(scene.overlay.getRenderCount(), 1) << "a repaint from elsewhere redraws the cached image";
 
+    // The plot draws new traces before each of its frame callbacks.
+    auto newTraces = [&scene, k = 0]() mutable
+    {
+        scene.plot->setPoints(vis_test::line({ -0.9, -0.9 + 0.1 * ++k }, { 0.9, 0.9 }));
+        vis_test::paint(*scene.plot);
+    };
+    scene.overlay.throttledRepaint();
+    scene.paintOverlay();
+    EXPECT_EQ(scene.overlay.getRenderCount(), 1) << "a request while the traces stayed the same keeps the image";
+
+    clock += 40.0;
+    newTraces();
     scene.overlay.throttledRepaint();
     scene.paintOverlay();
     EXPECT_EQ(scene.overlay.getRenderCount(), 2);
 
     clock += 20.0; // within 33 ms of the last accepted request
+    newTraces();
     scene.overlay.throttledRepaint();
     scene.paintOverlay();
     EXPECT_EQ(scene.overlay.getRenderCount(), 2);
@@ -117,6 +130,7 @@ TEST(GlowSpill, RepaintsReuseTheImageUntilAThrottledRequestArrives)
     g.reduceClipRegion(100, 100, 20, 20);
     scene.overlay.throttledRepaint();
     clock += 40.0;
+    newTraces();
     scene.overlay.throttledRepaint();
     scene.overlay.paint(g);
     EXPECT_EQ(scene.overlay.getRenderCount(), 3);

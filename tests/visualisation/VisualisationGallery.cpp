@@ -1,5 +1,6 @@
-// Renders the plot (live X-Y with glow, a frozen curve, time mode), the displays and the panels to PNG files under
-// /tmp/vis-renders for a person to look at. Not a test: run it after changing how something draws.
+// Renders the plot (every mode at display scales 1 and 2 beside the JUCE reference renderer), the displays and
+// the panels to PNG files under /tmp/vis-renders for a person to look at. Not a test: run it after changing how
+// something draws.
 #include "VisTestSupport.h"
 #include "support/StubProcessor.h"
 
@@ -12,6 +13,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <iostream>
+#include <functional>
 #include <random>
 
 namespace
@@ -32,15 +34,14 @@ struct Editorish
         spill.setVisualizer(&plot);
     }
 
-    void save(const juce::String& name, float scale = 1.0f)
+    juce::Image render(float scale)
     {
         juce::Image image(juce::Image::ARGB, juce::roundToInt(732 * scale), juce::roundToInt(540 * scale), true);
         juce::Graphics g(image);
         g.addTransform(juce::AffineTransform::scale(scale));
         g.fillAll(DesignTokens::Semantic::color()[1]);
         editor.paintEntireComponent(g, true);
-        vis_test::savePng(image, name);
-        std::cout << "/tmp/vis-renders/" << name << ".png\n";
+        return image;
     }
 };
 
@@ -60,9 +61,10 @@ struct Params : test_support::StubProcessor
     juce::AudioProcessorValueTreeState state;
 };
 
+// Every plot mode at display scales 1 and 2, drawn by the plot's own frame and by the JUCE reference renderer,
+// side by side in one picture (the frame on the left).
 void renderPlots()
 {
-    Editorish scene;
     std::mt19937 rng(3);
     std::normal_distribution<double> noise(0.0, 0.006);
     std::vector<juce::Point<double>> live;
@@ -71,34 +73,72 @@ void renderPlots()
         const double x = 0.95 * std::sin(2.0 * juce::MathConstants<double>::pi * i / 441.0);
         live.push_back({ x, juce::jlimit(-1.0, 1.0, std::tanh(2.5 * x) / std::tanh(2.5) + noise(rng)) });
     }
-    scene.plot.setPoints(live);
-    scene.save("plot-live-xy-glow");
-    scene.save("plot-live-xy-glow-x2", 2.0f);
-
     std::vector<juce::Point<double>> curve;
     for (int i = 0; i < 16384; ++i)
     {
         const double x = -1.0 + 2.0 * i / 16383.0;
         curve.push_back({ x, std::tanh(2.5 * x) / std::tanh(2.5) });
     }
-    scene.plot.setPoints(curve);
-    scene.plot.setGridStrength(3.0f);
-    scene.save("plot-frozen-curve");
-
     std::vector<float> tx(2048), ty(2048);
     for (int i = 0; i < 2048; ++i)
     {
         tx[(size_t) i] = (float) (0.8 * std::sin(2.0 * juce::MathConstants<double>::pi * i / 512.0));
         ty[(size_t) i] = (float) std::tanh(2.5 * tx[(size_t) i]) / (float) std::tanh(2.0);
     }
-    scene.plot.setGridStrength(1.0f);
-    scene.plot.setTimeSeries(tx, ty);
-    scene.save("plot-time-mode");
 
-    scene.plot.setStyle(ui_core::WaveformVisualizerRoles::Editor(false, 0.716f));
-    scene.plot.setDisplayMode(ui_core::DisplayMode::Scatter);
-    scene.plot.setPoints(live);
-    scene.save("plot-scatter-no-glow");
+    struct Mode
+    {
+        const char* name;
+        bool glow;
+        std::function<void(ui_core::WaveformVisualizer&)> feed;
+    };
+    const Mode modes[] = {
+        { "plot-live-xy-glow", true, [&](auto& p) { p.setPoints(live); } },
+        { "plot-frozen-curve", true,
+          [&](auto& p)
+          {
+              p.setGridStrength(3.0f);
+              p.setPoints(curve);
+          } },
+        { "plot-time-mode", true, [&](auto& p) { p.setTimeSeries(tx, ty); } },
+        { "plot-time-mode-no-glow", false, [&](auto& p) { p.setTimeSeries(tx, ty); } },
+        { "plot-segments-no-glow", false, [&](auto& p) { p.setPoints(live); } },
+        { "plot-scatter-glow", true,
+          [&](auto& p)
+          {
+              p.setDisplayMode(ui_core::DisplayMode::Scatter);
+              p.setPoints(live);
+          } },
+        { "plot-scatter-no-glow", false,
+          [&](auto& p)
+          {
+              p.setDisplayMode(ui_core::DisplayMode::Scatter);
+              p.setPoints(live);
+          } },
+    };
+    for (const auto& mode : modes)
+        for (const float scale : { 1.0f, 2.0f })
+        {
+            juce::Image sides[2];
+            for (const bool reference : { false, true })
+            {
+                Editorish scene;
+                scene.plot.setStyle(ui_core::WaveformVisualizerRoles::Editor(mode.glow, 0.716f));
+                scene.plot.setReferenceRendering(reference);
+                scene.spill.setReferenceStroke(reference);
+                mode.feed(scene.plot);
+                sides[reference ? 1 : 0] = scene.render(scale);
+            }
+            juce::Image both(juce::Image::ARGB, sides[0].getWidth() * 2, sides[0].getHeight(), true);
+            {
+                juce::Graphics g(both);
+                g.drawImageAt(sides[0], 0, 0);
+                g.drawImageAt(sides[1], sides[0].getWidth(), 0);
+            }
+            const auto name = juce::String(mode.name) + (scale > 1.0f ? "-x2" : "") + "-vs-reference";
+            vis_test::savePng(both, name);
+            std::cout << "/tmp/vis-renders/" << name << ".png\n";
+        }
 }
 
 void renderControls()

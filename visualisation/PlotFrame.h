@@ -1,0 +1,72 @@
+// The plot's finished picture at physical resolution: the cached static layer, the glow and core coverage of the
+// traces and the cached bezel, composed by the plot's own blend into one image that JUCE draws as a plain copy.
+#pragma once
+
+#include "visualisation/TraceRaster.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace ui_core
+{
+class PlotFrame
+{
+public:
+    static constexpr int kMaxLayers = 4;
+
+    // One layer drawn over the static layer, in order: a blurred glow image stretched over its logical bounds, or
+    // a coverage mask at the frame's resolution; each pixel gets the colour at its coverage times the alpha.
+    struct Layer
+    {
+        const juce::Image* glow = nullptr;       // single channel, or null
+        juce::Rectangle<float> glowBounds;        // logical
+        juce::Rectangle<int> glowLit;             // glow image pixels that may be non-zero
+        const int* glowLeft = nullptr;            // per glow image row, the non-zero columns [left, right)
+        const int* glowRight = nullptr;
+        const CoverageMask* core = nullptr;       // physical pixels, or null
+        juce::Colour colour;
+        float alpha = 1.0f;
+    };
+
+    // Takes the cached layers (ARGB at the frame's scale; either may be invalid) and redraws the whole base.
+    void setBase(const juce::Image& staticLayer, const juce::Image& bezel, float scale);
+    bool hasBase() const noexcept { return frame.isValid(); }
+    float getScale() const noexcept { return scale; }
+    void releaseBase();
+
+    // Composes the layers over the base inside the area they touch now and the area the previous layers touched.
+    void compose(const Layer* layers, int count);
+
+    // One opaque draw of the finished picture, whose pixels map 1:1 to the display's at whole display scales. The
+    // few pixels that are not opaque (the antialiased rounded edge under the fade) are drawn from the blended
+    // static layer and bezel instead, through a second draw clipped to them.
+    void draw(juce::Graphics& g) const;
+
+    const juce::Image& getImage() const noexcept { return frame; }
+    // The physical pixels recomposed by the last compose (tests and benchmarks).
+    juce::Rectangle<int> getLastComposed() const noexcept { return lastComposed; }
+
+private:
+    struct Sampling
+    {
+        std::vector<int> index;
+        std::vector<float> weight;
+    };
+    void composeRows(const Layer* layers, int count, juce::Rectangle<int> area);
+    juce::Rectangle<int> glowArea(const Layer& layer) const;
+    // The columns [left, right) of output row y that a layer may cover.
+    void layerSpan(const Layer& layer, int l, int y, int& left, int& right) const;
+
+    juce::Image staticImage, bezelImage, frame, baseFrame, edgeImage;
+    juce::RectangleList<int> edgeArea;   // logical pixels drawn from edgeImage
+    juce::RectangleList<int> opaqueArea; // the rest, drawn from the frame
+    float scale = 1.0f;
+    juce::Rectangle<int> previousArea, lastComposed;
+    Sampling columns[kMaxLayers], rows[kMaxLayers];
+    std::vector<float> vertical[kMaxLayers];
+    std::vector<int> previousLeft, previousRight; // per row, the columns the last compose blended
+    std::vector<float> stack; // four planes of a row's layer stack
+    std::vector<std::uint8_t> transparent;
+};
+} // namespace ui_core
