@@ -1,4 +1,5 @@
 #include "visualisation/PlotFrame.h"
+#include "visualisation/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +9,6 @@ namespace ui_core
 {
 namespace
 {
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
- #define ONDREL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
- #define ONDREL_VECTOR_CLONES
-#endif
-
 // JUCE's blends truncate; so does the output here, which keeps the mean difference to the reference small.
 constexpr float kBias = 0.0f;
 // The reference blurs and stretches each colour channel with truncation, losing about a step per channel that

@@ -1,4 +1,5 @@
 #include "visualisation/StackBlur.h"
+#include "visualisation/VectorClones.h"
 
 #include <cstdint>
 #include <cstring>
@@ -92,15 +93,7 @@ void blurRows(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int r, c
     }
 }
 
-// Separate non-inlined loops over restrict-qualified rows, so that the compiler vectorises them; on x86 a second,
-// AVX2 copy is picked at load time when the processor has it (the same integer results either way). Not under
-// ThreadSanitizer: it instruments the clones' resolver, which the loader runs before the sanitizer's runtime is up.
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
- #define ONDREL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
- #define ONDREL_VECTOR_CLONES
-#endif
-
+// Separate non-inlined loops over restrict-qualified rows, so that the compiler vectorises them.
 ONDREL_VECTOR_CLONES
 void divideRow(const std::uint32_t* __restrict sum, std::uint8_t* __restrict out, size_t n, const ExactDivider& divide)
 {

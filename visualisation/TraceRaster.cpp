@@ -1,4 +1,5 @@
 #include "visualisation/TraceRaster.h"
+#include "visualisation/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,11 +93,6 @@ inline __attribute__((always_inline)) float interiorCoverageAt(const Segment& g,
     return std::min(std::max(c, 0.0f), 1.0f);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
- #define ONDREL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
- #define ONDREL_VECTOR_CLONES
-#endif
 
 // Runs are whole blocks of this many pixels, one AVX2 vector of floats; the mask's row padding takes the overhang.
 constexpr int kBlock = 8;
