@@ -70,7 +70,7 @@ TEST_P(RecordingTest, RecordsChannelZeroPairsAndPassesAudioThrough)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RecordingTest, ::testing::ValuesIn(kRecordingCases),
-                         [](const auto& info) { return std::string("case") + std::to_string(info.index); });
+                         [](const auto& testInfo) { return std::string("case") + std::to_string(testInfo.index); });
 
 using AudioPathTest = ProcessorFixture;
 
