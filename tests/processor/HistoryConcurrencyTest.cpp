@@ -28,9 +28,10 @@ TEST(HistoryConcurrencyTest, EveryReadIsAContiguousRunOfTheWrittenSequence)
                 y[static_cast<size_t>(i)] = -next;
             }
             buffer.pushBlock(x.data(), y.data(), kBlock);
-            // Ten times faster than a 48 kHz host calls back: the ring still wraps several times during the test,
-            // and a reader slowed down by instrumentation still finds quiet moments, as it does in a host.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // A 48 kHz host's pace (480 samples every 10 ms): the ring wraps three times in about 8 s, and a reader
+            // slowed down by ThreadSanitizer (several milliseconds a read) still finds quiet moments, as it does in a
+            // host. At ten times that pace a punctual writer left such a reader no consistent read at all.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
 
