@@ -28,7 +28,9 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     --tests-regex "HistoryConcurrency|HistoryBuffer|RefitWorker|AudioPath|Recording"
 
 echo "== Sanitizer build"
-ondrel_configure "$sanitizer_dir" RelWithDebInfo -DONDREL_SANITIZERS=ON -DONDREL_BUILD_BENCHMARKS=OFF
+# -O1 with line tables only: reports keep their file and line, and a cold build of JUCE's modules takes far less time.
+ondrel_configure "$sanitizer_dir" RelWithDebInfo -DONDREL_SANITIZERS=ON -DONDREL_BUILD_BENCHMARKS=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 # Only the test programs: the host checks load the bundle into non-sanitized hosts, so the bundle, the stand-alone
 # app and the host program are not built here.
 cmake --build "$sanitizer_dir" --parallel "$ONDREL_JOBS" --target ondrel_test_programs
