@@ -17,7 +17,8 @@ enum MenuItem
     gridMedium = 102,
     gridStrong = 103,
     modeSegments = 201,
-    modeScatter = 202
+    modeScatter = 202,
+    detectLatencyItem = 301
 };
 } // namespace
 
@@ -26,6 +27,7 @@ void PluginProcessorEditor::wireCallbacks()
     playButton.onClick = [this] {
         isFrozen = false;
         captureRequested = false;
+        tooltipPanel.setStatusMessage({}); // notes on the frozen capture no longer apply
         updatePlayFreezeState();
     };
     freezeButton.onClick = [this] {
@@ -246,6 +248,13 @@ void PluginProcessorEditor::showTransferFunction()
         curvePoints[(size_t) i] = i < table.size ? juce::Point<double>(table.inputAt(i), table.values[(size_t) i].load())
                                                  : juce::Point<double>();
     visualizer.setPoints(curvePoints);
+
+    // After each refit, one line on what limits the capture, if anything does.
+    if (audioProcessor.getRefitsDelivered() != refitsShown)
+    {
+        refitsShown = audioProcessor.getRefitsDelivered();
+        tooltipPanel.setStatusMessage(audioProcessor.getCaptureVerdict());
+    }
 }
 
 void PluginProcessorEditor::showVisualizerContextMenu()
@@ -261,6 +270,9 @@ void PluginProcessorEditor::showVisualizerContextMenu()
     juce::PopupMenu menu;
     menu.addSubMenu("Grid Strength", grid);
     menu.addSubMenu("Display Mode", mode);
+    menu.addSeparator();
+    // The latencies are set while live; a frozen capture keeps the ones it was aligned with.
+    menu.addItem(detectLatencyItem, "Detect Latency", ! isFrozen && ! latencyDetector.isRunning());
 
     popupLookAndFeel.setStyle(ui_core::ComboBoxRoles::NeutralDark().popup);
     menu.setLookAndFeel(&popupLookAndFeel);
@@ -279,6 +291,7 @@ void PluginProcessorEditor::showVisualizerContextMenu()
                                                                                  : ui_core::DisplayMode::Segments;
                                    safeThis->visualizer.setDisplayMode(safeThis->displayMode);
                                    break;
+                               case detectLatencyItem: safeThis->detectLatency(); break;
                                default: break;
                            }
                        });

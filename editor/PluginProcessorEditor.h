@@ -2,6 +2,7 @@
 // Everything here runs on the message thread; the audio thread never reaches it.
 #pragma once
 
+#include "editor/LatencyDetector.h"
 #include "editor/LivePlotFeed.h"
 #include "editor/SaveFileChooser.h"
 #include "visualisation/ControlPanels.h"
@@ -79,6 +80,10 @@ public:
     // Replaces how the save dialog picks a file (tests answer without a dialog).
     void setSaveFileChooser(std::unique_ptr<SaveFileChooser> chooser);
 
+    // Estimates the latency of the live signals and sets Latency X and Y in one undoable step (the plot's menu).
+    void detectLatency();
+    bool isDetectingLatency() const noexcept { return latencyDetector.isRunning(); }
+
     bool isPlotFrozen() const noexcept { return isFrozen; }
     bool isCaptureRequested() const noexcept { return captureRequested; }
     GridStrength getGridStrength() const noexcept { return gridStrength; }
@@ -118,6 +123,7 @@ private:
     bool hasNativeWindow() const;
     void runDeferredDisplayFit();
     void showTransferFunction();
+    void applyDetectedLatency(const Service::LatencyEstimate& estimate);
     void updateLivePlot();
     void resmoothIfRested();
     void updateWarningOverlay();
@@ -173,6 +179,8 @@ private:
     LivePlotFeed livePlotFeed;
     std::vector<juce::Point<double>> curvePoints;
     std::unique_ptr<SaveFileChooser> saveFileChooser;
+    LatencyDetector latencyDetector;
+    int refitsShown = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PluginProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessorEditor)

@@ -53,6 +53,11 @@ public:
     void refitTransferFunction();
     void writeSmoothedBinsToTransferFunction(const std::vector<double>& bins);
     bool isRefitRunning() const noexcept { return refitRunning.load(); }
+    // One line on what limits the last refitted capture (coverage, memory, noise, alignment); empty when it looks
+    // sound. Message thread.
+    const juce::String& getCaptureVerdict() const noexcept { return captureVerdict; }
+    // Counts the refits delivered, so that a listener tells a new capture from a re-smoothing or a loaded preset.
+    int getRefitsDelivered() const noexcept { return refitsDelivered; }
 
     // The preset manager's load hook: replaces the live curve with a preset's, or leaves it when the bytes are no preset.
     void restoreTransferFunction(const void* data, int size);
@@ -87,6 +92,8 @@ private:
     std::thread refitThread;
     std::atomic<bool> refitRunning { false };
     bool refitPending = false;
+    juce::String captureVerdict;
+    int refitsDelivered = 0;
     // Shared with queued refit results, which find it false once the processor is gone.
     std::shared_ptr<std::atomic<bool>> aliveFlag = std::make_shared<std::atomic<bool>>(true);
 

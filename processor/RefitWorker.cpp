@@ -2,6 +2,8 @@
 // time, one remembered request served after delivery, results delivered through the message queue.
 #include "processor/PluginAudioProcessor.h"
 
+#include "estimation/CaptureDiagnostics.h"
+#include "estimation/LatencyEstimation.h"
 #include "estimation/TransferFunctionCaptureService.h"
 #include "processor/CaptureAlignment.h"
 #include "processor/ParameterIds.h"
@@ -14,6 +16,7 @@ using Service::TransferFunctionCaptureService;
 struct RefitResult
 {
     TransferFunctionCaptureService::CaptureResult capture;
+    juce::String verdict; // the most consequential of the capture's verdicts; empty when it looks sound
 };
 
 namespace
@@ -21,6 +24,24 @@ namespace
 float rawValue(const juce::AudioProcessorValueTreeState& state, const char* id)
 {
     return state.getRawParameterValue(id)->load();
+}
+
+std::vector<double> newest(const std::vector<double>& samples, int count)
+{
+    const auto n = std::min(samples.size(), static_cast<size_t>(std::max(count, 0)));
+    return { samples.end() - static_cast<std::ptrdiff_t>(n), samples.end() };
+}
+
+// Judges a finished capture: the estimate of its unaligned window's latency next to the applied one, coverage,
+// memory, residual. A few tens of milliseconds, on the refit thread.
+juce::String judgeCapture(const std::vector<double>& windowX, const std::vector<double>& windowY,
+                          const std::vector<double>& alignedX, const std::vector<double>& alignedY,
+                          const std::vector<double>& rawBins, double latencyX, double latencyY)
+{
+    const auto estimate = Service::LatencyEstimation::estimate(windowX, windowY);
+    const auto check = Service::LatencyCheckInput::of(estimate, latencyX, latencyY);
+    const auto diagnosis = Service::CaptureDiagnostics::analyse(alignedX, alignedY, rawBins, &check);
+    return diagnosis.verdicts.empty() ? juce::String() : juce::String(diagnosis.verdicts.front());
 }
 } // namespace
 
@@ -54,9 +75,9 @@ void PluginAudioProcessor::refitTransferFunction()
         return;
     }
 
-    auto aligned = alignCapture(captureBufferX, captureBufferY, currentCaptureLength(),
-                                static_cast<double>(rawValue(parameters, ParameterIds::latencyX)),
-                                static_cast<double>(rawValue(parameters, ParameterIds::latencyY)));
+    const auto latencyX = static_cast<double>(rawValue(parameters, ParameterIds::latencyX));
+    const auto latencyY = static_cast<double>(rawValue(parameters, ParameterIds::latencyY));
+    auto aligned = alignCapture(captureBufferX, captureBufferY, currentCaptureLength(), latencyX, latencyY);
     if (aligned.x.empty())
         return;
 
@@ -71,9 +92,14 @@ void PluginAudioProcessor::refitTransferFunction()
 
     try
     {
-        refitThread = std::thread([this, alive = aliveFlag, x = std::move(aligned.x), y = std::move(aligned.y), smoothing, strategy] {
+        refitThread = std::thread([this, alive = aliveFlag, x = std::move(aligned.x), y = std::move(aligned.y),
+                                   windowX = newest(captureBufferX, currentCaptureLength()),
+                                   windowY = newest(captureBufferY, currentCaptureLength()), latencyX, latencyY,
+                                   smoothing, strategy] {
             auto result = std::make_shared<RefitResult>();
             result->capture = TransferFunctionCaptureService::capture(x, y, strategy, smoothing);
+            if (result->capture.success)
+                result->verdict = judgeCapture(windowX, windowY, x, y, result->capture.rawBins, latencyX, latencyY);
             juce::MessageManager::callAsync([this, alive, result] {
                 if (alive->load())
                     deliverRefitResult(*result);
@@ -93,6 +119,8 @@ void PluginAudioProcessor::deliverRefitResult(RefitResult& result)
 
     if (result.capture.success)
     {
+        captureVerdict = result.verdict;
+        ++refitsDelivered;
         rawBins = std::move(result.capture.rawBins);
         hasRawBins = true;
         writeSmoothedBinsToTransferFunction(result.capture.smoothedBins);

@@ -54,7 +54,9 @@ void TooltipDisplayPanel::stopScrolling()
 
 void TooltipDisplayPanel::timerCallback()
 {
-    const auto candidate = tooltipUnderMouse();
+    auto candidate = tooltipUnderMouse();
+    if (candidate.isEmpty())
+        candidate = statusMessage;
     if (candidate != text)
     {
         text = candidate;

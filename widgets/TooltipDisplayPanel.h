@@ -20,6 +20,11 @@ public:
     const TooltipDisplayStyle& getStyle() const noexcept { return style; }
 
     const juce::String& getText() const noexcept { return text; }
+
+    // A message of the editor's own (a result, a note on the capture), shown whenever the mouse rests on nothing with
+    // a tooltip; an empty one clears it. The next poll shows it.
+    void setStatusMessage(const juce::String& message) { statusMessage = message; }
+    const juce::String& getStatusMessage() const noexcept { return statusMessage; }
     float getScrollOffset() const noexcept { return scrollOffset; }
     int getScrollPause() const noexcept { return scrollPause; }
     bool isScrolling() const noexcept { return scrolling; }
@@ -40,6 +45,7 @@ private:
     juce::Component& ownerComponent;
     TooltipDisplayStyle style;
     juce::String text;
+    juce::String statusMessage;
     float scrollOffset = 0.0f;
     int scrollPause = 0;
     bool scrolling = false;

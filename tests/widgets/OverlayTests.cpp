@@ -393,6 +393,34 @@ TEST_F(TooltipDisplayTest, ShowsTheTooltipUnderTheMouseAfterOneTick)
     }
 }
 
+TEST_F(TooltipDisplayTest, StatusMessageShowsWhereNoTooltipIsUnderTheMouse)
+{
+    panel.setStatusMessage("Latency Y set to 2.50 samples.");
+    struct Case
+    {
+        const char* where;
+        juce::Point<float> position;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "plot without tooltip", { 250, 20 }, "Latency Y set to 2.50 samples." },
+        { "a control's tooltip wins while hovered", { 50, 20 }, "Scale controls." },
+        { "back on the plot", { 250, 20 }, "Latency Y set to 2.50 samples." },
+        { "outside the editor", { 700, 20 }, "Latency Y set to 2.50 samples." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        mouse = c.position;
+        panel.timerCallback();
+        EXPECT_EQ(panel.getText(), juce::String(c.text));
+    }
+
+    panel.setStatusMessage({});
+    panel.timerCallback();
+    EXPECT_EQ(panel.getText(), juce::String());
+}
+
 TEST_F(TooltipDisplayTest, LongTextWaitsScrollsToItsEndWaitsAndRestarts)
 {
     const juce::String longText = "Latency compensation of the sidechain input, in samples, applied before plotting.";
