@@ -1,4 +1,5 @@
 target_sources(OndrelDurud PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/ArtistNameDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorControls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorLatencyDetection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorSave.cpp
