@@ -1,6 +1,5 @@
-// The display settings card: hues, saturations, glow, input level, contrast and UI scale, edited live through
-// callbacks. The panel fills its parent and draws only the card, so the editor stays visible around it; a press
-// outside the card cancels. It never applies or stores anything itself: its owner does that through the callbacks.
+// The display settings card over the editor: edits hues, glow, contrast and UI scale and reports them through
+// callbacks; its owner applies and stores them. It fills its parent but draws only the card.
 #pragma once
 
 #include "widgets/ComboBox.h"
