@@ -23,7 +23,21 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <thread>
+
+// Failure messages name the enumerators (found by argument lookup, hence outside the anonymous namespace).
+void PrintTo(UpdateReplyFetch::Status status, std::ostream* os)
+{
+    const char* const names[] = { "ok", "noConnection", "tooLarge", "cancelled" };
+    *os << names[(int) status];
+}
+
+void PrintTo(UpdateCheckOutcome::Kind kind, std::ostream* os)
+{
+    const char* const names[] = { "noConnection", "unusableReply", "developmentBuild", "updateAvailable", "upToDate" };
+    *os << names[(int) kind];
+}
 
 namespace
 {
@@ -82,7 +96,7 @@ std::shared_ptr<Delivered> runCheck(int port, const juce::String& version = "1.1
 struct ReplyCase
 {
     const char* name;
-    std::function<std::optional<LocalHttpServer::Behaviour>()> server; // none: nobody listens
+    std::optional<LocalHttpServer::Behaviour> server; // none: nobody listens
     Kind kind;
     juce::String title;
     juce::String message;
@@ -91,51 +105,51 @@ struct ReplyCase
     std::chrono::milliseconds limit = 5s;
 };
 
-std::optional<LocalHttpServer::Behaviour> replying(std::string body) { return LocalHttpServer::reply(std::move(body)); }
-
 TEST(UpdateCheck, EachReplyEndsAsItsOutcome)
 {
     const juce::String available12 = "A new version is available: v1.2\nYou have: v1.1.6";
     const ReplyCase cases[] = {
-        { "same version", [] { return replying(R"({"version":"1.1.6"})"); }, Kind::upToDate, "You're Up to Date",
+        { "same version", LocalHttpServer::reply(R"({"version":"1.1.6"})"), Kind::upToDate, "You're Up to Date",
           kUpToDate },
-        { "newer minor", [] { return replying(R"({"version":"1.2"})"); }, Kind::updateAvailable, "Update Available",
+        { "newer minor", LocalHttpServer::reply(R"({"version":"1.2"})"), Kind::updateAvailable, "Update Available",
           available12 },
-        { "extra part", [] { return replying(R"({"version":"1.1.6.1"})"); }, Kind::updateAvailable,
+        { "extra part", LocalHttpServer::reply(R"({"version":"1.1.6.1"})"), Kind::updateAvailable,
           "Update Available", "A new version is available: v1.1.6.1\nYou have: v1.1.6" },
-        { "older on the server", [] { return replying(R"({"version":"1.1.5"})"); }, Kind::upToDate,
+        { "older on the server", LocalHttpServer::reply(R"({"version":"1.1.5"})"), Kind::upToDate,
           "You're Up to Date", kUpToDate },
-        { "version as a number", [] { return replying(R"({"version":2})"); }, Kind::updateAvailable,
+        { "version as a number", LocalHttpServer::reply(R"({"version":2})"), Kind::updateAvailable,
           "Update Available", "A new version is available: v2\nYou have: v1.1.6" },
-        { "array", [] { return replying(R"(["1.2"])"); }, Kind::unusableReply, "Update Check", kUnusable },
-        { "object without version", [] { return replying(R"({"latest":"1.2"})"); }, Kind::unusableReply,
+        { "array", LocalHttpServer::reply(R"(["1.2"])"), Kind::unusableReply, "Update Check", kUnusable },
+        { "object without version", LocalHttpServer::reply(R"({"latest":"1.2"})"), Kind::unusableReply,
           "Update Check", kUnusable },
-        { "version that is an object", [] { return replying(R"({"version":{"major":2}})"); },
+        { "version that is an object", LocalHttpServer::reply(R"({"version":{"major":2}})"),
           Kind::unusableReply, "Update Check", kUnusable },
         { "nested past the depth limit",
-          [] { return replying(R"({"version":"9","deep":)" + std::string(40, '[') + std::string(40, ']') + "}"); },
+          LocalHttpServer::reply(R"({"version":"9","deep":)" + std::string(40, '[') + std::string(40, ']') + "}"),
           Kind::unusableReply, "Update Check", kUnusable },
-        { "empty reply", [] { return replying(""); }, Kind::noConnection, "Update Check", kNoConnection },
-        { "refused connection", [] { return std::nullopt; }, Kind::noConnection, "Update Check", kNoConnection },
-        { "closed without a word", [] { return LocalHttpServer::closeAtOnce(); }, Kind::noConnection,
+        { "empty reply", LocalHttpServer::reply(""), Kind::noConnection, "Update Check", kNoConnection },
+        { "refused connection", std::nullopt, Kind::noConnection, "Update Check", kNoConnection },
+        { "closed without a word", LocalHttpServer::closeAtOnce(), Kind::noConnection,
           "Update Check", kNoConnection },
-        { "several MB with a length", [] { return LocalHttpServer::largeBody(4 << 20, true); }, Kind::unusableReply,
+        { "several MB with a length", LocalHttpServer::largeBody(4 << 20, true), Kind::unusableReply,
           "Update Check", kUnusable },
-        { "several MB streamed", [] { return LocalHttpServer::largeBody(4 << 20, false); }, Kind::unusableReply,
+        { "several MB streamed", LocalHttpServer::largeBody(4 << 20, false), Kind::unusableReply,
           "Update Check", kUnusable },
-        { "never answers", [] { return LocalHttpServer::neverAnswer(); }, Kind::noConnection, "Update Check",
+        { "exactly the size limit", LocalHttpServer::largeBody(64 * 1024, false), Kind::updateAvailable,
+          "Update Available", "A new version is available: v9.0\nYou have: v1.1.6" },
+        { "never answers", LocalHttpServer::neverAnswer(), Kind::noConnection, "Update Check",
           kNoConnection, {}, "1.1.6", 300ms },
-        { "5 redirects", [] { return LocalHttpServer::redirects(5, R"({"version":"1.2"})"); },
+        { "5 redirects", LocalHttpServer::redirects(5, R"({"version":"1.2"})"),
           Kind::updateAvailable, "Update Available", available12 },
-        { "6 redirects", [] { return LocalHttpServer::redirects(6, R"({"version":"1.2"})"); }, Kind::noConnection,
+        { "6 redirects", LocalHttpServer::redirects(6, R"({"version":"1.2"})"), Kind::noConnection,
           "Update Check", kNoConnection },
-        { "error status with a record", [] { return LocalHttpServer::reply(R"({"version":"1.2"})", 500); },
+        { "error status with a record", LocalHttpServer::reply(R"({"version":"1.2"})", 500),
           Kind::updateAvailable, "Update Available", available12 },
-        { "changes", [] { return replying(R"({"version":"1.2","changes":["Faster fit",3,{"a":1},"Bigger plot"]})"); },
+        { "changes", LocalHttpServer::reply(R"({"version":"1.2","changes":["Faster fit",3,{"a":1},"Bigger plot"]})"),
           Kind::updateAvailable, "Update Available", available12, { "Faster fit", "3", "Bigger plot" } },
-        { "changes not an array", [] { return replying(R"({"version":"1.2","changes":"Faster fit"})"); },
+        { "changes not an array", LocalHttpServer::reply(R"({"version":"1.2","changes":"Faster fit"})"),
           Kind::updateAvailable, "Update Available", available12 },
-        { "development build", [] { return replying(R"({"version":"1.1.5","changes":["Fix"]})"); },
+        { "development build", LocalHttpServer::reply(R"({"version":"1.1.5","changes":["Fix"]})"),
           Kind::developmentBuild, "Development Build", "You are running a development build.\n\nLatest release: v1.1.5",
           { "Fix" }, "dev-7f3a" },
     };
@@ -143,10 +157,9 @@ TEST(UpdateCheck, EachReplyEndsAsItsOutcome)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto behaviour = c.server();
         std::unique_ptr<LocalHttpServer> server;
-        if (behaviour)
-            server = std::make_unique<LocalHttpServer>(*behaviour);
+        if (c.server)
+            server = std::make_unique<LocalHttpServer>(*c.server);
         const auto started = Clock::now();
         const auto delivered = runCheck(server ? server->port() : refusingPort(), c.currentVersion, c.limit);
         ASSERT_EQ(delivered->count, 1);
