@@ -8,4 +8,10 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/LatencyDetector.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LivePlotFeed.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginProcessorEditor.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SaveFileChooser.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/SaveFileChooser.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckThread.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UpdateReplyFetch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UpdateServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UpdateServerAddress.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UpdateVersionCheck.cpp)

@@ -1,0 +1,6 @@
+#include "editor/UpdateServer.h"
+
+juce::URL UpdateServer::manualAddress()
+{
+    return juce::URL(juce::String(kBaseAddress) + kManualPath);
+}
