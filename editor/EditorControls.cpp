@@ -39,6 +39,7 @@ void PluginProcessorEditor::wireCallbacks()
         updatePlayFreezeState();
     };
     saveButton.onClick = [this] { saveTransferFunction(); };
+    logoButton.addMouseListener(this, false);
 
     // The processor posts this to the message thread; the editor may be gone by the time it runs.
     audioProcessor.onTransferFunctionChanged = [safeThis = juce::Component::SafePointer<PluginProcessorEditor>(this)] {
@@ -186,6 +187,7 @@ void PluginProcessorEditor::parameterChanged(const juce::String& parameterId, fl
 
 void PluginProcessorEditor::timerCallback()
 {
+    closeLogoMenuIfMouseLeft();
     updateWarningOverlay();
 
     if (captureRequested && isFrozen && audioProcessor.hasEnoughSamplesForCapture())

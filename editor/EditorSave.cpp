@@ -8,13 +8,6 @@ void PluginProcessorEditor::setSaveFileChooser(std::unique_ptr<SaveFileChooser> 
     saveFileChooser = std::move(chooser);
 }
 
-void PluginProcessorEditor::saveTransferFunction()
-{
-    if (audioProcessor.presetManager == nullptr)
-        return;
-    proceedWithSave();
-}
-
 void PluginProcessorEditor::proceedWithSave()
 {
     if (audioProcessor.presetManager == nullptr)

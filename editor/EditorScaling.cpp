@@ -29,6 +29,7 @@ void PluginProcessorEditor::setScaleFactor(float newScale)
     applyScaleTransform();
     if (hasNativeWindow())
         requestDeferredDisplayFit();
+    refreshAllowedScales();
 }
 
 void PluginProcessorEditor::parentHierarchyChanged()
@@ -78,6 +79,7 @@ void PluginProcessorEditor::runDeferredDisplayFit()
         {
             appliedUiScale = applied;
             applyScaleTransform();
+            refreshAllowedScales();
         }
     }
 

@@ -22,6 +22,7 @@ constexpr int kRightMargin = 8;
 constexpr int kWarningWidth = 400;
 constexpr int kControlsPanelHeight = 100;
 constexpr int kTimerIntervalMs = 50;
+constexpr int kUpdateCheckStopMs = 500;
 
 // Width of a caption-over-value control: its upper-cased caption or its widest value, plus both paddings.
 int captionValueWidth(const juce::Font& captionFont, const juce::String& caption, const juce::Font& valueFont,
@@ -41,6 +42,8 @@ PluginProcessorEditor::PluginProcessorEditor(PluginAudioProcessor& processorToEd
 {
     constrainer.editor = this;
     constrainer.effectiveScale = 1.0f;
+    mouseScreenPosition = [] { return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition(); };
+    openInBrowser = [](const juce::URL& address) { address.launchInDefaultBrowser(); };
 
     loadThemeIntoOverrides();
 
@@ -49,8 +52,6 @@ PluginProcessorEditor::PluginProcessorEditor(PluginAudioProcessor& processorToEd
 
     createTopPanel();
 
-    visualizer.setStyle(ui_core::WaveformVisualizerRoles::Editor(ThemeOverrides::instance().glowEnabled,
-                                                                 ThemeOverrides::instance().glowIntensity));
     addAndMakeVisible(visualizer);
 
     createOverlaysAndTooltip();
@@ -86,10 +87,18 @@ PluginProcessorEditor::~PluginProcessorEditor()
         resizableCorner->setLookAndFeel(nullptr);
     setConstrainer(nullptr);
     stopTimer();
+    // A pending update check is stopped at once (its transfer is cancelled, so this takes milliseconds).
+    if (updateCheckThread != nullptr)
+        updateCheckThread->stopAndWait(kUpdateCheckStopMs);
+    closeLogoMenu();
+    displaySettingsPanel.reset();
+    updateOverlay.reset();
+    artistNameOverlay.reset();
     audioProcessor.onTransferFunctionChanged = nullptr;
     for (const auto* id : { ParameterIds::captureAlgorithm, ParameterIds::captureLength, ParameterIds::visualizationMode })
         audioProcessor.parameters.removeParameterListener(id, this);
     removeKeyListener(this);
+    logoButton.removeMouseListener(this);
     // Attachments go before the controls and the parameter state they refer to.
     comboAttachments.clear();
     sliderAttachments.clear();
@@ -97,10 +106,13 @@ PluginProcessorEditor::~PluginProcessorEditor()
 
 void PluginProcessorEditor::createTopPanel()
 {
-    topPanel.setStyle(ui_core::HorizontalStripRoles::TopPanel());
+    captureLengthCombo = ui_core::InlineComboBoxFactory::makeCaptureLengthCombo();
+    timeWindowCombo = ui_core::InlineComboBoxFactory::makeTimeWindowCombo();
+    // The styles come first: the controls' widths below are measured in their fonts.
+    refreshAllStyles();
+
     addAndMakeVisible(topPanel);
 
-    logoButton.setStyle(ui_core::MultiLayerLogoButtonRoles::KorvathPortrait(64, 2));
     logoButton.setLayerSVGs(IconArtwork::logoLayers());
     logoButton.setSize(68, 68);
     logoButton.setTooltip("Korvath Instruments Ondrel Durud v" + juce::String(ondrel::kProductVersion));
@@ -109,27 +121,20 @@ void PluginProcessorEditor::createTopPanel()
     struct IconSetup
     {
         ui_core::IconButton& button;
-        ui_core::IconButtonStyle style;
         const char* svg;
         const char* tooltip;
     };
-    for (auto& setup : { IconSetup { playButton, ui_core::IconRoles::AccentAttentionPanelFill(), IconArtwork::play,
-                                     "Continuously plot the distortion visualization." },
-                         IconSetup { freezeButton, ui_core::IconRoles::AccentAttentionPanelFill(), IconArtwork::freeze,
-                                     "Capture snapshot of the distortion." },
-                         IconSetup { saveButton, ui_core::IconRoles::NeutralCompactPanelFill(), IconArtwork::save,
+    for (auto& setup : { IconSetup { playButton, IconArtwork::play, "Continuously plot the distortion visualization." },
+                         IconSetup { freezeButton, IconArtwork::freeze, "Capture snapshot of the distortion." },
+                         IconSetup { saveButton, IconArtwork::save,
                                      "Save the snapshot and reuse the cloned distortion in other effects." } })
     {
-        setup.button.setStyle(setup.style);
         setup.button.setSVG(setup.svg);
         setup.button.setSize(kIconButtonSize, kIconButtonSize);
         setup.button.setTooltip(setup.tooltip);
         addAndMakeVisible(setup.button);
     }
 
-    auto scaleStyle = ui_core::ScaleDisplayRoles::NeutralDark();
-    scaleStyle.valueFont = ui_core::FontCatalog::mono(ui_core::FontWeight::Regular, 15.0f);
-    scaleDisplay.setStyle(scaleStyle);
     scaleDisplay.setSize(122, kRowHeight);
     scaleDisplay.setTooltip("Scale controls.");
     addAndMakeVisible(scaleDisplay);
@@ -139,7 +144,6 @@ void PluginProcessorEditor::createTopPanel()
 
     for (auto* box : { &latencyXBox, &latencyYBox })
     {
-        box->setStyle(ui_core::NumberBoxRoles::LatencyCompensation());
         box->setRange(0.0, 512.0, 0.01);
         const auto& style = box->getStyle();
         box->setSize(captionValueWidth(style.captionFont, latencyXBox.getCaption(), style.valueFont, "512.00",
@@ -150,7 +154,6 @@ void PluginProcessorEditor::createTopPanel()
     latencyXBox.setTooltip("Sample delay amount - latency compensation for sidechain input.");
     latencyYBox.setTooltip("Sample delay amount - latency compensation for main input.");
 
-    smoothingDisplay.setStyle(ui_core::SmoothingDisplayRoles::NeutralDark());
     smoothingDisplay.setSize(72, kRowHeight);
     smoothingDisplay.setTooltip("Apply a smoothing window to tame noisy captures.");
     addAndMakeVisible(smoothingDisplay);
@@ -158,25 +161,18 @@ void PluginProcessorEditor::createTopPanel()
     smoothingControlsPanel.setSize(90, kControlsPanelHeight);
     auto& knob = smoothingControlsPanel.getSmoothingKnob();
     knob.setRange(1.0, 1024.0, 1.0);
-    knob.getTextEntry().setStyle(ui_core::SliderTextEntryRoles::Standard());
     knob.setTooltip("Smoothing - Transfer function smoothing window size.\nHigher values produce smoother curves.");
     smoothingControlsPanel.setAlwaysOnTop(true);
     addChildComponent(smoothingControlsPanel);
 
-    algorithmCombo.setStyle(ui_core::InlineComboBoxRoles::Minimal());
     int algorithmId = 1; // option id n stands for choice n - 1, as for every combo attachment
     for (const auto& algorithm : Service::TransferFunctionCaptureService::kAlgorithms)
         algorithmCombo.addOption(algorithm.name, algorithmId++);
     algorithmCombo.setTooltip("Algorithm used to estimate the transfer function from captured samples.");
 
-    captureLengthCombo = ui_core::InlineComboBoxFactory::makeCaptureLengthCombo();
-
-    modeCombo.setStyle(ui_core::InlineComboBoxRoles::Minimal());
     modeCombo.addOption("tfunc", 1);
     modeCombo.addOption("time", 2);
     modeCombo.setTooltip("tfunc: X vs Y transfer function plot. time: time-domain scope of both inputs.");
-
-    timeWindowCombo = ui_core::InlineComboBoxFactory::makeTimeWindowCombo();
 
     auto comboWidth = [](const ui_core::InlineComboBox& box, const juce::String& widestValue) {
         const auto& style = box.getStyle();
@@ -200,10 +196,8 @@ void PluginProcessorEditor::createOverlaysAndTooltip()
     addAndMakeVisible(glowOverlay);
     glowOverlay.setVisualizer(&visualizer);
 
-    tooltipPanel.setStyle(ui_core::TooltipDisplayRoles::StatusLine());
     addAndMakeVisible(tooltipPanel);
 
-    warningOverlay.setStyle(ui_core::WarningOverlayRoles::SidechainDisconnected());
     warningOverlay.setTitle("Sidechain Disconnected");
     warningOverlay.setBody("Ondrel Durud (OPX) extracts nonlinear transfer functions by probing before/after the device "
                            "under test (DUT). Sidechain must be connected to use the durud.");
@@ -271,6 +265,13 @@ void PluginProcessorEditor::resized()
     };
     placeAbove(scaleControlsPanel, scaleDisplay);
     placeAbove(smoothingControlsPanel, smoothingDisplay);
+
+    if (logoMenu != nullptr)
+        logoMenu->setTopLeftPosition(logoButton.getX(), logoButton.getY() - logoMenu->getHeight());
+    for (juce::Component* overlay : { (juce::Component*) displaySettingsPanel.get(), (juce::Component*) updateOverlay.get(),
+                                      (juce::Component*) artistNameOverlay.get() })
+        if (overlay != nullptr)
+            overlay->setBounds(getLocalBounds());
 }
 
 void PluginProcessorEditor::CornerResizerLookAndFeel::drawCornerResizer(juce::Graphics& g, int w, int h,

@@ -2,15 +2,20 @@
 // Everything here runs on the message thread; the audio thread never reaches it.
 #pragma once
 
+#include "editor/ArtistNameDialog.h"
 #include "editor/LatencyDetector.h"
 #include "editor/LivePlotFeed.h"
+#include "editor/LogoMenu.h"
 #include "editor/SaveFileChooser.h"
+#include "editor/UpdateCheckDialog.h"
+#include "editor/UpdateCheckThread.h"
 #include "visualisation/ControlPanels.h"
 #include "visualisation/GlowSpillOverlay.h"
 #include "visualisation/ScaleDisplay.h"
 #include "visualisation/SmoothingDisplay.h"
 #include "visualisation/WaveformVisualizer.h"
 #include "widgets/ComboBoxPopupLookAndFeel.h"
+#include "widgets/DisplaySettingsPanel.h"
 #include "widgets/IconButton.h"
 #include "widgets/InlineComboBox.h"
 #include "widgets/InlineComboBoxAttachment.h"
@@ -67,6 +72,8 @@ public:
     void fitLogicalSizeToDisplay();
     void keepStandaloneWindowOnScreen(juce::Rectangle<int> area);
     void rememberSizeGlobally();
+    // Marks the UI scales the display can hold in the open display settings panel; nothing when none is open.
+    void refreshAllowedScales();
     float getHostScaleFactor() const noexcept { return hostScaleFactor; }
     float getPreferredUiScale() const noexcept { return preferredUiScale; }
     float getAppliedUiScale() const noexcept { return appliedUiScale; }
@@ -79,6 +86,27 @@ public:
     void proceedWithSave();
     // Replaces how the save dialog picks a file (tests answer without a dialog).
     void setSaveFileChooser(std::unique_ptr<SaveFileChooser> chooser);
+
+    // The logo menu and what it leads to: the artist name, the display settings, the update check, the manual.
+    void mouseEnter(const juce::MouseEvent& e) override;
+    void showLogoMenu();
+    void showArtistNameDialog(bool forSave);
+    void dismissArtistNameDialog();
+    void showDisplaySettings();
+    void dismissDisplaySettings();
+    void applyDisplaySettings(const ui_core::DisplaySettingsPanel::Values& values);
+    // Builds every style again from the design tokens, which follow the theme, and repaints.
+    void refreshAllStyles();
+    void checkForUpdates();
+    // The reply of a check, on the message thread; ignored when the dialog was closed meanwhile.
+    void handleUpdateCheckResult(const UpdateReplyFetch::Result& reply, const juce::String& currentVersion);
+    void showUpdateOverlay();
+    void dismissUpdateOverlay();
+
+    // Where the mouse is, in screen coordinates (the logo menu closes when it leaves); tests replace it.
+    std::function<juce::Point<float>()> mouseScreenPosition;
+    // Opens a web address; the default browser unless replaced (tests record the address instead).
+    std::function<void(const juce::URL&)> openInBrowser;
 
     // Estimates the latency of the live signals and sets Latency X and Y in one undoable step (the plot's menu).
     void detectLatency();
@@ -112,6 +140,11 @@ public:
     ui_core::TooltipDisplayPanel& getTooltipPanel() noexcept { return tooltipPanel; }
     ui_core::WarningOverlayPanel& getWarningOverlay() noexcept { return warningOverlay; }
     ui_core::ScaledEditorConstrainer& getScaledConstrainer() noexcept { return constrainer; }
+    LogoMenu* getLogoMenu() noexcept { return logoMenu.get(); }
+    ArtistNameDialogOverlay* getArtistNameOverlay() noexcept { return artistNameOverlay.get(); }
+    ui_core::DisplaySettingsPanel* getDisplaySettingsPanel() noexcept { return displaySettingsPanel.get(); }
+    UpdateCheckOverlay* getUpdateOverlay() noexcept { return updateOverlay.get(); }
+    bool isUpdateCheckRunning() const noexcept { return updateCheckThread != nullptr && updateCheckThread->isThreadRunning(); }
 
 private:
     void createTopPanel();
@@ -123,6 +156,9 @@ private:
     bool hasNativeWindow() const;
     void runDeferredDisplayFit();
     void showTransferFunction();
+    void closeLogoMenu();
+    void closeLogoMenuIfMouseLeft();
+    void storeDisplaySettings(const ui_core::DisplaySettingsPanel::Values& values);
     void applyDetectedLatency(const Service::LatencyEstimate& estimate);
     void updateLivePlot();
     void resmoothIfRested();
@@ -181,6 +217,13 @@ private:
     std::unique_ptr<SaveFileChooser> saveFileChooser;
     LatencyDetector latencyDetector;
     int refitsShown = 0;
+
+    std::unique_ptr<LogoMenu> logoMenu;
+    std::unique_ptr<ArtistNameDialogOverlay> artistNameOverlay;
+    std::unique_ptr<ui_core::DisplaySettingsPanel> displaySettingsPanel;
+    ui_core::DisplaySettingsPanel::Values cachedDisplaySettings;
+    std::unique_ptr<UpdateCheckOverlay> updateOverlay;
+    std::unique_ptr<UpdateCheckThread> updateCheckThread;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PluginProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessorEditor)

@@ -2,6 +2,7 @@
 #include "EditorFixture.h"
 
 #include "estimation/TransferFunctionCaptureService.h"
+#include "presets/ArtistSettingsStore.h"
 
 #include <thread>
 
@@ -181,6 +182,7 @@ TEST_F(EditorCycleTest, CtrlSWhileLiveIsConsumedAndSavesNothing)
         }
     };
     int calls = 0;
+    Service::ArtistSettingsStore::storeArtistName("Test Artist"); // the name dialog would come first otherwise
     auto& ed = openEditor();
     ed.setSaveFileChooser(std::make_unique<CountingChooser>(&calls));
     const juce::KeyPress ctrlS('s', juce::ModifierKeys::commandModifier, 's');

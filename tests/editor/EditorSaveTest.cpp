@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "presets/ArtistSettingsStore.h"
 #include "presets/PresetSerializationService.h"
 #include "presets/ValueTreeReader.h"
 
@@ -30,6 +31,8 @@ protected:
 
     void freezeOnAFit()
     {
+        // These tests are about the file dialog and the file; the artist name dialog has tests of its own.
+        Service::ArtistSettingsStore::storeArtistName("Test Artist");
         setPlain(ParameterIds::captureLength, 0);
         feed(20000);
         auto& ed = openEditor();
