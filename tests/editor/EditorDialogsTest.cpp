@@ -8,6 +8,8 @@
 #include "presets/PluginPreferences.h"
 #include "presets/PresetSerializationService.h"
 #include "presets/ValueTreeReader.h"
+#include "support/LocalHttpServer.h"
+#include "support/LocalUpdateServerAddress.h"
 #include "support/ReviewImages.h"
 #include "widgets/WidgetTestSupport.h"
 
@@ -426,5 +428,78 @@ TEST_F(ArtistNameFlowTest, MenuModeShowsTheStoredNameAndAPressOutsideClosesWitho
     EXPECT_EQ(ed.getArtistNameOverlay(), nullptr);
     EXPECT_EQ(chooser->calls, 1);
     EXPECT_EQ(savedArtist(chooser->answer), "Stored Name");
+}
+
+class EditorUpdateCheckTest : public EditorDialogsTest
+{
+protected:
+    void TearDown() override
+    {
+        EditorDialogsTest::TearDown();
+        test_support::setUpdateServerPort(test_support::kUnusedUpdateServerPort);
+    }
+
+    static UpdateCheckDialog& dialogOf(PluginProcessorEditor& ed) { return ed.getUpdateOverlay()->getDialog(); }
+};
+
+TEST_F(EditorUpdateCheckTest, TheMenuItemChecksAndTheDialogShowsTheAnswer)
+{
+    test_support::LocalHttpServer server(test_support::LocalHttpServer::reply(R"({"version": "1.2", "changes": ["Faster plot", "LV2 build"]})"));
+    test_support::setUpdateServerPort(server.port());
+    auto& ed = openEditorWithMouse();
+    hoverLogo(ed);
+    ed.getLogoMenu()->getItem(LogoMenu::updateCheck).onClick();
+    ASSERT_NE(ed.getUpdateOverlay(), nullptr);
+    EXPECT_EQ(ed.getUpdateOverlay()->getBounds(), ed.getLocalBounds());
+    EXPECT_EQ(dialogOf(ed).getTitle(), "Update Check");
+    EXPECT_EQ(dialogOf(ed).getMessage(), "Checking for updates...");
+    test_support::saveReviewPng(look(ed), "editor-dialogs", "update-checking");
+
+    ASSERT_TRUE(pumpMessagesUntil([&] { return dialogOf(ed).getTitle() != "Update Check"; }));
+    EXPECT_EQ(dialogOf(ed).getTitle(), "Update Available");
+    EXPECT_EQ(dialogOf(ed).getMessage(), "A new version is available: v1.2\nYou have: v1.1.6");
+    EXPECT_EQ(dialogOf(ed).getChanges(), juce::StringArray({ "Faster plot", "LV2 build" }));
+    test_support::saveReviewPng(look(ed), "editor-dialogs", "update-available");
+
+    // Close from the dialog's own button: out at once, deleted later.
+    juce::Component::SafePointer<UpdateCheckOverlay> overlay(ed.getUpdateOverlay());
+    dialogOf(ed).onClose();
+    EXPECT_EQ(ed.getUpdateOverlay(), nullptr);
+    EXPECT_NE(overlay, nullptr);
+    runPendingMessages();
+    EXPECT_EQ(overlay, nullptr);
+}
+
+TEST_F(EditorUpdateCheckTest, AReplyAfterTheDialogWasClosedIsIgnored)
+{
+    test_support::LocalHttpServer server(test_support::LocalHttpServer::reply(R"({"version": "1.1.6"})"));
+    test_support::setUpdateServerPort(server.port());
+    auto& ed = openEditorWithMouse();
+    ed.checkForUpdates();
+    ed.dismissUpdateOverlay(); // before any message could deliver the answer
+    ASSERT_TRUE(pumpMessagesUntil([&] { return ! ed.isUpdateCheckRunning(); }));
+    runPendingMessages();
+    EXPECT_EQ(ed.getUpdateOverlay(), nullptr) << "the late answer opened nothing";
+    EXPECT_EQ(server.connectionsAccepted(), 1);
+}
+
+TEST_F(EditorUpdateCheckTest, ClosingTheEditorDuringASilentServerReturnsAtOnce)
+{
+    test_support::LocalHttpServer server(test_support::LocalHttpServer::neverAnswer());
+    test_support::setUpdateServerPort(server.port());
+    auto& ed = openEditorWithMouse();
+    ed.checkForUpdates();
+    ASSERT_TRUE(pumpMessagesUntil([&] { return server.connectionsAccepted() == 1; }));
+    auto* first = ed.getUpdateOverlay();
+    ed.checkForUpdates();
+    EXPECT_EQ(ed.getUpdateOverlay(), first) << "a second request while the first is out starts nothing";
+    EXPECT_EQ(dialogOf(ed).getMessage(), "Checking for updates...");
+
+    const auto start = std::chrono::steady_clock::now();
+    closeEditor();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(500));
+    runPendingMessages(); // nothing is delivered to the editor that is gone
+    EXPECT_EQ(server.connectionsAccepted(), 1);
 }
 } // namespace

@@ -105,6 +105,25 @@ TEST_F(EditorScalingTest, OnADisplayTheAppliedScaleIsCappedAndThePreferenceKept)
     EXPECT_EQ(ed.getAppliedUiScale(), 1.75f);
     EXPECT_EQ(ed.getPreferredUiScale(), 2.0f);
     EXPECT_EQ(stored().uiScale, 2.0) << "the display never changes the stored preference";
+
+    // The settings offer what the display holds: 175 % chosen, 200 % listed but not selectable.
+    ed.showDisplaySettings();
+    auto* scaleCombo = dynamic_cast<juce::ComboBox*>(ed.getDisplaySettingsPanel()->findChildWithID("scaleCombo"));
+    if (scaleCombo == nullptr)
+        for (auto* child : ed.getDisplaySettingsPanel()->getChildren())
+            if (child->getName() == "scaleCombo")
+                scaleCombo = dynamic_cast<juce::ComboBox*>(child);
+    ASSERT_NE(scaleCombo, nullptr);
+    EXPECT_EQ(scaleCombo->getText(), "175%");
+    EXPECT_EQ(scaleCombo->getItemText(4), "200% (needs a larger display)");
+    EXPECT_FALSE(scaleCombo->isItemEnabled(5));
+    EXPECT_TRUE(scaleCombo->isItemEnabled(4));
+
+    // Back at host scale 1 the open panel allows 200 % again.
+    ed.setScaleFactor(1.0f);
+    pumpMessagesFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(scaleCombo->getItemText(4), "200%");
+    EXPECT_TRUE(scaleCombo->isItemEnabled(5));
 }
 
 TEST_F(EditorScalingTest, AWideEditorShrinksToTheDisplayAt150Percent)
