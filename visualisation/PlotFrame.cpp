@@ -172,6 +172,13 @@ void PlotFrame::setBase(const juce::Image& staticLayer, const juce::Image& bezel
         const juce::Image::BitmapData bz(bezelImage.isValid() ? bezelImage : staticImage,
                                          juce::Image::BitmapData::readOnly);
         std::vector<std::uint8_t> clear((size_t) w * 4, 0);
+        // Runs of not quite opaque pixels, grown downwards while the next row has a run at the same place: the fade
+        // repeats row after row, so this keeps the list short (a rectangle per row made it thousands long, and
+        // each rebuild of the static layer, as a restyle makes, slow).
+        std::vector<juce::Rectangle<int>> open, next;
+        auto close = [this](const juce::Rectangle<int>& run) {
+            edgeArea.add(run.toFloat().transformedBy(juce::AffineTransform::scale(1.0f / scale)).getSmallestIntegerContainer());
+        };
         for (int y = 0; y < h; ++y)
         {
             const auto* bezelRow = bezelImage.isValid() ? bz.getLinePointer(y) : clear.data();
@@ -179,18 +186,33 @@ void PlotFrame::setBase(const juce::Image& staticLayer, const juce::Image& bezel
             // Antialiased edges of the static layer and the fade at the same place leave a pixel a little
             // transparent; those go to the edge area (in logical pixels, rounded outwards).
             const auto* p = e.getLinePointer(y);
+            next.clear();
             for (int x = 0; x < w; ++x)
                 if (p[4 * x + juce::PixelARGB::indexA] < 255)
                 {
                     int end = x + 1;
                     while (end < w && p[4 * end + juce::PixelARGB::indexA] < 255)
                         ++end;
-                    edgeArea.add(juce::Rectangle<float>((float) x, (float) y, (float) (end - x), 1.0f)
-                                     .transformedBy(juce::AffineTransform::scale(1.0f / scale))
-                                     .getSmallestIntegerContainer());
+                    auto continued = std::find_if(open.begin(), open.end(), [x, end](const juce::Rectangle<int>& r) {
+                        return r.getX() == x && r.getRight() == end;
+                    });
+                    if (continued != open.end())
+                    {
+                        next.push_back(continued->withHeight(continued->getHeight() + 1));
+                        open.erase(continued);
+                    }
+                    else
+                    {
+                        next.emplace_back(x, y, end - x, 1);
+                    }
                     x = end;
                 }
+            for (const auto& run : open)
+                close(run);
+            std::swap(open, next);
         }
+        for (const auto& run : open)
+            close(run);
     }
     edgeArea.consolidate();
     // Made once here: clipping to one list per frame costs far less than excluding each edge run.

@@ -132,9 +132,14 @@ void WaveformVisualizer::setStyle(const WaveformVisualizerStyle& newStyle)
 {
     if (newStyle == style)
         return;
+    // A new trace colour or glow (the display settings' preview) leaves the cached layers as they are.
+    const bool layersChange = newStyle.layerFields() != style.layerFields();
     style = newStyle;
     updatePlotBounds();
-    invalidateCaches();
+    if (layersChange)
+        invalidateCaches();
+    else
+        tracesChanged();
     restartGlowCountdown();
     requestPaint();
     if (onStateChanged)

@@ -66,6 +66,13 @@ struct WaveformVisualizerStyle
                         borderLine, cornerRadius, boundaryFadeEnabled, boundaryFadeColour, insetShadowEnabled,
                         insetShadowSize, insetShadowAlpha);
     }
+    // What the cached background and bezel layers are painted from; the traces read the rest.
+    auto layerFields() const
+    {
+        return std::tie(backgroundColour, plotMarginLeft, plotMarginRight, plotMarginTop, plotMarginBottom, gridEnabled,
+                        minorLine, majorEvery, majorLine, centreLine, borderLine, cornerRadius, boundaryFadeEnabled,
+                        boundaryFadeColour, insetShadowEnabled, insetShadowSize, insetShadowAlpha);
+    }
     bool operator==(const WaveformVisualizerStyle& o) const { return fields() == o.fields(); }
     bool operator!=(const WaveformVisualizerStyle& o) const { return ! (*this == o); }
 };

@@ -1,5 +1,7 @@
 // The editor's costs on the host's message thread: one 50 ms tick (history read, alignment, gains, hand-over to the
-// plot) and one paint of the whole editor, next to the plot's own frame in the same editor.
+// plot), one paint of the whole editor next to the plot's own frame in the same editor, and one live preview step of
+// the display settings.
+#include "design/ThemeOverrides.h"
 #include "editor/PluginProcessorEditor.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginAudioProcessor.h"
@@ -115,8 +117,35 @@ void BM_EditorPlotOnly(benchmark::State& state)
 {
     runPaints(state, &EditorScene::paintPlotOnly);
 }
+// One step of a hue slider dragged in the open display settings: the theme changes, every style is rebuilt from the
+// tokens, and the whole editor (plot, strip and the settings card) is painted again.
+void BM_DisplaySettingsPreviewStep(benchmark::State& state)
+{
+    EditorScene scene(700, 550, 1.0f, false);
+    scene.newFrame();
+    scene.editor->showDisplaySettings();
+    juce::Slider* hue = nullptr;
+    for (auto* child : scene.editor->getDisplaySettingsPanel()->getChildren())
+        if (child->getName() == "primaryHueSlider")
+            hue = dynamic_cast<juce::Slider*>(child);
+    if (hue == nullptr)
+    {
+        state.SkipWithError("no hue slider");
+        return;
+    }
+    scene.paintEditor();
+    int step = 0;
+    for (auto _ : state)
+    {
+        hue->setValue(0.2 + 0.001 * (step++ % 500), juce::sendNotificationSync);
+        scene.paintEditor();
+        benchmark::DoNotOptimize(scene.target.getPixelData());
+    }
+    ThemeOverrides::instance().restoreDefaults();
+}
 } // namespace
 
+BENCHMARK(BM_DisplaySettingsPreviewStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorTickXY)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorTickTime)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorPaint)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
