@@ -125,6 +125,8 @@ std::vector<HostCheckFinding> EditorCheck::run()
     expect("X server reachable", desktop.isOpen(), desktop.isOpen() ? sizeText(desktop.screenBounds()) + " screen"
                                                                       : juce::String("no DISPLAY"));
     expect("screenshot folder", screenshots.createDirectory().wasOk(), screenshots.getFullPathName());
+    // The first editor shows the default theme, whatever an earlier run stored.
+    themeSettings().getFile().deleteFile();
     if (! desktop.isOpen() || ! createInstance())
         return findings;
 
@@ -133,9 +135,14 @@ std::vector<HostCheckFinding> EditorCheck::run()
     checkLivePlot();
     checkSizeLimits();
     checkFreezeClick();
+    // While frozen the plot holds still, so what the dialogs change on the screen can be told apart.
+    checkLogoMenu();
+    checkDisplaySettings();
+    checkUpdateDialog();
     checkResize();
     checkHostScale();
     checkCloseAndReopen();
+    checkClosingWithDialogsOpen();
     checkTeardownDuringRefit();
     return findings;
 }
@@ -211,6 +218,11 @@ juce::Rectangle<int> EditorCheck::pluginWindowBounds() const
         return {};
     desktop.sync();
     return desktop.deepestChildBounds(reinterpret_cast<unsigned long>(window->getPeer()->getNativeHandle()));
+}
+
+juce::Rectangle<int> EditorCheck::hostWindowBounds() const
+{
+    return window != nullptr ? window->getScreenBounds() : juce::Rectangle<int>();
 }
 
 bool EditorCheck::pluginWindowMatchesEditor() const

@@ -30,6 +30,7 @@ private:
 
     // The plug-in's own X window (physical pixels) and the host-side editor's size.
     juce::Rectangle<int> pluginWindowBounds() const;
+    juce::Rectangle<int> hostWindowBounds() const;
     bool pluginWindowMatchesEditor() const;
     juce::String describeSizes() const;
     bool resizeEditor(int width, int height);
@@ -48,6 +49,21 @@ private:
     void checkHostScale();
     void checkCloseAndReopen();
     void checkTeardownDuringRefit();
+
+    // The logo menu and its dialogs, reached with the mouse as a user reaches them (EditorDialogsCheck.cpp).
+    juce::Point<int> logicalToScreen(juce::Point<int> logical) const;
+    juce::Rectangle<int> logicalToWindow(juce::Rectangle<int> logical) const;
+    juce::Point<int> logicalSize() const;
+    void hover(juce::Point<int> logical);
+    void clickAt(juce::Point<int> logical);
+    juce::Image grab() const;
+    bool openLogoMenuItem(int item);
+    // The plug-in's theme file as any program of the same user finds it.
+    static juce::PropertiesFile themeSettings();
+    void checkLogoMenu();
+    void checkDisplaySettings();
+    void checkUpdateDialog();
+    void checkClosingWithDialogsOpen();
 
     juce::File bundle;
     juce::File screenshots;

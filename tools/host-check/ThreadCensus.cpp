@@ -39,6 +39,14 @@ ThreadCensus::ThreadCensus() : messageThreadName(threadName(static_cast<int>(get
 
 ThreadCensus::~ThreadCensus() { stopWatching(); }
 
+int ThreadCensus::threadsNamed(const std::string& name)
+{
+    int count = 0;
+    for (const int id : threadIds())
+        count += threadName(id) == name ? 1 : 0;
+    return count;
+}
+
 bool ThreadCensus::newThreadAliveNow() const
 {
     for (const int id : threadIds())

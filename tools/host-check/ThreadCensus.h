@@ -22,6 +22,9 @@ public:
     // True while a thread that was not in the baseline and is named like the message thread is alive.
     bool newThreadAliveNow() const;
 
+    // How many of this process's threads carry the given name now.
+    static int threadsNamed(const std::string& name);
+
 private:
     std::set<int> baseline;
     std::string messageThreadName;

@@ -93,6 +93,15 @@ void X11Desktop::click(juce::Point<int> screenPosition) const
     XSync(display, False);
 }
 
+void X11Desktop::moveMouse(juce::Point<int> screenPosition) const
+{
+    if (! isOpen())
+        return;
+    Display* display = connection->display;
+    XTestFakeMotionEvent(display, DefaultScreen(display), screenPosition.x, screenPosition.y, CurrentTime);
+    XSync(display, False);
+}
+
 juce::Rectangle<int> X11Desktop::deepestChildBounds(unsigned long window) const
 {
     if (! isOpen() || window == 0)

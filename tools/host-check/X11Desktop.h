@@ -26,6 +26,8 @@ public:
 
     // Moves the pointer and presses and releases the left button.
     void click(juce::Point<int> screenPosition) const;
+    // Moves the pointer only, as a user hovering.
+    void moveMouse(juce::Point<int> screenPosition) const;
 
     // The size of the deepest window below the given one: the plug-in's own window inside the host's embedding.
     juce::Rectangle<int> deepestChildBounds(unsigned long window) const;
