@@ -1,6 +1,9 @@
 # The plug-in. JUCE's shared-code target (OndrelDurud, a static library) holds all of the plug-in's code and
-# the JUCE modules; the VST3 and Standalone targets add only their format's entry point. Tests, benchmarks and
+# the JUCE modules; the VST3, LV2 and Standalone targets add only their format's entry point. Tests, benchmarks and
 # tools link the same library.
+
+# LV2 hosts key sessions and presets on this URI: it must never change. The host tests read it from here too.
+set(ONDREL_LV2_URI "https://www.korvath-instruments.com/plugins/ondrel-durud")
 
 juce_add_plugin(OndrelDurud
     PRODUCT_NAME "Ondrel Durud"
@@ -12,7 +15,8 @@ juce_add_plugin(OndrelDurud
     VERSION 0.1.0
     PLUGIN_MANUFACTURER_CODE KRVT
     PLUGIN_CODE OPXB
-    FORMATS VST3 Standalone
+    FORMATS VST3 LV2 Standalone
+    LV2URI "${ONDREL_LV2_URI}"
     VST3_CATEGORIES Fx
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
@@ -34,6 +38,14 @@ target_compile_definitions(OndrelDurud
         JUCE_REPORT_APP_USAGE=0
         JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+# Debian's JUCE defines the LV2 URI as the plug-in name before its generated JuceLV2Defines.h is read, so the
+# wrapper gets the URI directly (only the wrapper's own files use it; the shared code stays as it is).
+target_compile_definitions(OndrelDurud_LV2 PRIVATE "JucePlugin_LV2URI=\"${ONDREL_LV2_URI}\"")
+# After JUCE's own step that writes the bundle's Turtle files.
+add_custom_command(TARGET OndrelDurud_LV2 POST_BUILD
+    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/lv2-plain-scale-points.sh "$<TARGET_FILE_DIR:OndrelDurud_LV2>/dsp.ttl"
+    VERBATIM)
 
 target_include_directories(OndrelDurud
     PUBLIC

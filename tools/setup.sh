@@ -10,6 +10,8 @@ packages=(
     libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxtst-dev libasound2-dev
     xvfb xauth x11-utils
     ardour
+    # LV2 host checks: lilv's tools and serd's parser, jalv on a dummy JACK server, and screenshots (xwd, netpbm).
+    lilv-utils serdi jalv jackd2 x11-apps netpbm
 )
 
 # The fonts come from npm packages; a machine whose nodejs already ships npm needs nothing more.
@@ -25,6 +27,8 @@ done
 if ((${#missing[@]} > 0)); then
     echo "setup: installing ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
+    # jackd2 asks whether to raise real-time limits; the tests run JACK without real-time scheduling.
+    echo "jackd2 jackd/tweak_rt_limits boolean false" | debconf-set-selections
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
