@@ -22,16 +22,7 @@ captureAlgorithm 0
 captureLength 3"
 reopened_changes="timeWindow 4"
 
-failures=0
-check() {
-    if [[ "$2" == "$3" ]]; then
-        echo "ok   $1"
-    else
-        echo "FAIL $1"
-        diff <(echo "$2") <(echo "$3") | sed 's/^/     /' || true
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/same.sh"
 
 # Lua that sets the plug-in's parameters (Ardour's property controls named "property-URI:ID") from "ID value" lines.
 lua_changes() {
@@ -122,12 +113,12 @@ offered="$(awk -F '\t' '{ printf "property\t%s\t%g\t%g\t%g\n", $2, $3, $4, $5 }'
 
 created="$(run_ardour "$work/create.lua")"
 echo "$created"
-check "Ardour inserts the plug-in found through LV2_PATH" "inserted	Ondrel Durud" "$(grep '^inserted' <<<"$created")"
-check "Ardour offers the nine parameters with their names, ranges and defaults" "$offered" \
+same "Ardour inserts the plug-in found through LV2_PATH" "inserted	Ondrel Durud" "$(grep '^inserted' <<<"$created")"
+same "Ardour offers the nine parameters with their names, ranges and defaults" "$offered" \
     "$(grep '^property' <<<"$created")"
 
 reopened="$(run_ardour "$work/reopen.lua")"
-check "the reopened session holds the plug-in on its track" "reopened	Device	Ondrel Durud" \
+same "the reopened session holds the plug-in on its track" "reopened	Device	Ondrel Durud" \
     "$(grep '^reopened' <<<"$reopened")"
 
 # Ardour writes a new state folder for the plug-in whenever the state it hands over differs from the last one.
@@ -139,6 +130,6 @@ $reopened_changes" '
     BEGIN { n = split(changes, lines, "\n"); for (i = 1; i <= n; ++i) { split(lines[i], f, " "); v[f[1]] = f[2] } }
     { printf "%s %g\n", $1, ($1 in v) ? v[$1] : $5 }' <<<"$table")"
 actual="$("$state_values_program" <<<"$state_string" | awk '{ printf "%s %g\n", $1, $2 }')"
-check "after reopening, the plug-in's state holds every change and the defaults of the others" "$expected" "$actual"
+same "after reopening, the plug-in's state holds every change and the defaults of the others" "$expected" "$actual"
 
 exit $((failures > 0))

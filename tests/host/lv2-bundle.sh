@@ -5,17 +5,7 @@
 set -euo pipefail
 bundle="$1" uri="$2" table_program="$3"
 
-failures=0
-# same DESCRIPTION EXPECTED ACTUAL: passes when the two texts are equal, else prints both.
-same() {
-    if [[ "$2" == "$3" ]]; then
-        echo "ok   $1"
-    else
-        echo "FAIL $1"
-        diff <(echo "$2") <(echo "$3") | sed 's/^/     /' || true
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/same.sh"
 
 # lilv scans the folders of LV2_PATH for bundles: give it a folder holding only this one.
 search_path="$(mktemp -d)"
