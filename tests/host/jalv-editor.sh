@@ -14,7 +14,9 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$work/lv2" "$screenshots"
+mkdir -p "$work/lv2" "$work/home" "$screenshots"
+# A home of its own: the editor shows the default look whatever the other host tests stored in theirs.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 ln -s "$(cd "$bundle" && pwd)" "$work/lv2/"
 export LV2_PATH="$work/lv2"
 
