@@ -1,20 +1,16 @@
 #include "editor/ArtistNameDialog.h"
 
 #include "design/DesignTokens.h"
+#include "editor/DialogCard.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr int kPadding = 24;
+constexpr int kPadding = dialog_card::kPadding;
 constexpr int kRowHeight = 28;
 constexpr int kSaveWidth = 70, kSkipWidth = 70, kDontAskAgainWidth = 140, kCancelWidth = 80;
 constexpr int kFallbackWidth = 340, kFallbackHeight = 200;
-
-// The heading and body sizes of the type scale (18 and 14 px) drawn 7 % larger, as every UI role is.
-constexpr float kTitleHeight = 19.26f;
-constexpr float kMessageHeight = 14.98f;
-constexpr float kMessageLineSpacing = 1.2f;
 
 const juce::String kTitle { "Set Artist Name" };
 const juce::String kMessage { "Enter your artist name to embed in preset files." };
@@ -116,31 +112,17 @@ void ArtistNameDialog::resized()
 
 void ArtistNameDialog::paint(juce::Graphics& g)
 {
-    const auto& colours = DesignTokens::Semantic::color();
-    const float cornerRadius = DesignTokens::Semantic::shape()[7];
-    const float outline = DesignTokens::Semantic::thickness()[1];
     const auto bounds = getLocalBounds().toFloat();
-
-    g.setColour(colours[1]);
-    g.fillRoundedRectangle(bounds, cornerRadius);
-    g.setColour(colours[17]);
-    g.drawRoundedRectangle(bounds.reduced(outline * 0.5f), cornerRadius, outline);
+    dialog_card::paintCard(g, bounds);
 
     const auto inner = bounds.reduced((float) kPadding);
-    const auto titleFont = ui_core::FontCatalog::fontFor(ui_core::FontCatalog::nunitoSemiBold(), kTitleHeight);
+    const auto titleFont = dialog_card::titleFont();
     const float titleHeight = std::ceil(titleFont.getHeight());
-    g.setColour(colours[8]);
+    g.setColour(dialog_card::titleColour());
     g.setFont(titleFont);
     g.drawText(kTitle, inner.withHeight(titleHeight), juce::Justification::centredLeft, true);
 
-    juce::AttributedString message;
-    message.setJustification(juce::Justification::topLeft);
-    message.setWordWrap(juce::AttributedString::byWord);
-    message.setLineSpacing(kMessageLineSpacing);
-    message.append(kMessage, ui_core::FontCatalog::fontFor(ui_core::FontCatalog::nunitoRegular(), kMessageHeight),
-                   colours[11]);
-    juce::TextLayout layout;
-    layout.createLayout(message, juce::jmax(1.0f, inner.getWidth()));
+    const auto layout = dialog_card::layoutBody(kMessage, inner.getWidth(), dialog_card::bodyColour());
     const float messageTop = inner.getY() + titleHeight + (float) DesignTokens::Semantic::space()[7];
     layout.draw(g, { inner.getX(), messageTop, inner.getWidth(), layout.getHeight() });
 }

@@ -1,12 +1,13 @@
 #include "editor/UpdateCheckDialog.h"
 
 #include "design/DesignTokens.h"
+#include "editor/DialogCard.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr int kMargin = 24;
+constexpr int kMargin = dialog_card::kPadding;
 constexpr int kTextWidth = UpdateCheckDialog::kWidth - 2 * kMargin;
 constexpr float kTitleGap = 8.0f;
 constexpr float kChangesGap = 4.0f;
@@ -15,35 +16,10 @@ constexpr float kButtonRowGap = 8.0f;
 constexpr int kButtonHeight = 28;
 constexpr int kDownloadWidth = 110;
 constexpr int kCloseWidth = 70;
-constexpr float kLineSpacing = 1.2f;
-constexpr float kTitleFontHeight = 19.26f;
-constexpr float kBodyFontHeight = 14.98f;
+constexpr size_t kButtonGap = 6; // semantic space entry between the buttons
 
-// Semantic table entries the dialog draws with.
-constexpr size_t kSurfaceColour = 1, kTitleColour = 8, kBodyColour = 11, kOutlineColour = 17;
-constexpr size_t kCornerShape = 7, kOutlineThickness = 1, kButtonGap = 6;
-
-juce::Font titleFont()
-{
-    return ui_core::FontCatalog::fontFor(ui_core::FontCatalog::nunitoSemiBold(), kTitleFontHeight);
-}
-
-juce::Font bodyFont()
-{
-    return ui_core::FontCatalog::fontFor(ui_core::FontCatalog::nunitoRegular(), kBodyFontHeight);
-}
-
-juce::TextLayout layoutBody(const juce::String& text, float width, juce::Colour colour)
-{
-    juce::AttributedString attributed;
-    attributed.setJustification(juce::Justification::topLeft);
-    attributed.setWordWrap(juce::AttributedString::byWord);
-    attributed.setLineSpacing(kLineSpacing);
-    attributed.append(text, bodyFont(), colour);
-    juce::TextLayout layout;
-    layout.createLayout(attributed, juce::jmax(1.0f, width));
-    return layout;
-}
+using dialog_card::layoutBody;
+using dialog_card::titleFont;
 
 juce::String bulleted(const juce::String& line)
 {
@@ -136,16 +112,8 @@ void UpdateCheckDialog::recalculateSize()
 
 void UpdateCheckDialog::paint(juce::Graphics& g)
 {
-    namespace Semantic = DesignTokens::Semantic;
-    const auto& colours = Semantic::color();
     const auto bounds = getLocalBounds().toFloat();
-    const float corner = Semantic::shape()[kCornerShape];
-    const float thickness = Semantic::thickness()[kOutlineThickness];
-
-    g.setColour(colours[kSurfaceColour]);
-    g.fillRoundedRectangle(bounds, corner);
-    g.setColour(colours[kOutlineColour]);
-    g.drawRoundedRectangle(bounds.reduced(thickness * 0.5f), corner, thickness);
+    dialog_card::paintCard(g, bounds);
 
     const auto inner = bounds.reduced((float) kMargin);
     float y = inner.getY();
@@ -153,13 +121,13 @@ void UpdateCheckDialog::paint(juce::Graphics& g)
     const auto heading = titleFont();
     const float titleHeight = heading.getHeight();
     drawClipped(g, inner, y, titleHeight, [&](juce::Rectangle<float> area) {
-        g.setColour(colours[kTitleColour]);
+        g.setColour(dialog_card::titleColour());
         g.setFont(heading);
         g.drawText(title, area, juce::Justification::centredLeft, true);
     });
     y += titleHeight + kTitleGap;
 
-    const auto bodyColour = colours[kBodyColour];
+    const auto bodyColour = dialog_card::bodyColour();
     if (message.isNotEmpty())
     {
         const auto layout = layoutBody(message, inner.getWidth(), bodyColour);

@@ -1,5 +1,6 @@
 target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ArtistNameDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DialogCard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorControls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorDialogs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorDisplaySettings.cpp

@@ -285,7 +285,6 @@ void DisplaySettingsPanel::resetToDefaults()
     values.glowIntensity = defaults.glowIntensity;
     values.inputLevelOverlayEnabled = defaults.inputLevelOverlayEnabled;
     syncWidgetsToValues();
-    repaint();
     notifyChange();
 }
 
@@ -395,8 +394,7 @@ void DisplaySettingsPanel::paintRow(juce::Graphics& g, const Row& row, juce::Rec
     }
 
     const auto& slider = this->*row.slider;
-    const bool dimmed = ! slider.isEnabled() || (&slider == &glowAmountSlider && ! values.glowEnabled);
-    paintLabel(g, row.label, labelArea, dimmed);
+    paintLabel(g, row.label, labelArea, ! slider.isEnabled());
 
     if (row.kind == RowKind::Hue)
     {

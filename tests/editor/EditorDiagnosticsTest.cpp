@@ -71,6 +71,18 @@ TEST_F(EditorDiagnosticsTest, DetectLatencyExplainsWhatStopsIt)
     EXPECT_FALSE(ed.isDetectingLatency()) << "the latencies are not set while frozen";
 }
 
+TEST_F(EditorDiagnosticsTest, ClosingTheEditorDuringADetectionDropsItsResult)
+{
+    feed(131072);
+    auto& ed = openEditor();
+    setPlain(ParameterIds::latencyY, 7.0f);
+    ed.detectLatency();
+    ASSERT_TRUE(ed.isDetectingLatency());
+    closeEditor(); // waits for the estimate; its posted result finds the editor gone
+    pumpMessagesFor(std::chrono::milliseconds(100));
+    EXPECT_FLOAT_EQ(processor->parameters.getRawParameterValue(ParameterIds::latencyY)->load(), 7.0f);
+}
+
 TEST_F(EditorDiagnosticsTest, EachRefitPutsItsVerdictOnTheStatusLine)
 {
     struct Case
