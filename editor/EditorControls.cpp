@@ -171,23 +171,19 @@ void PluginProcessorEditor::timeWindowFollowsMode()
 
 void PluginProcessorEditor::parameterChanged(const juce::String& parameterId, float)
 {
-    // May run on any thread, the audio thread included: it only posts or sets a flag.
+    // May run on any thread, the audio thread included: it only sets flags that the next tick serves (posting a
+    // message would allocate and take the message queue's lock).
     if (parameterId == ParameterIds::visualizationMode)
-    {
-        juce::MessageManager::callAsync([safeThis = juce::Component::SafePointer<PluginProcessorEditor>(this)] {
-            if (safeThis != nullptr)
-                safeThis->timeWindowFollowsMode();
-        });
-    }
+        modeChangePending = true;
     else if (isFrozen)
-    {
         refitRequested = true;
-    }
 }
 
 void PluginProcessorEditor::timerCallback()
 {
     closeLogoMenuIfMouseLeft();
+    if (modeChangePending.exchange(false))
+        timeWindowFollowsMode();
     updateWarningOverlay();
 
     if (captureRequested && isFrozen && audioProcessor.hasEnoughSamplesForCapture())

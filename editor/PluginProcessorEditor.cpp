@@ -90,7 +90,8 @@ PluginProcessorEditor::~PluginProcessorEditor()
     // A pending update check is stopped at once (its transfer is cancelled, so this takes milliseconds).
     if (updateCheckThread != nullptr)
         updateCheckThread->stopAndWait(kUpdateCheckStopMs);
-    closeLogoMenu();
+    // Open overlays go with the editor, never after it (a later message could run after the host unloaded us).
+    logoMenu.reset();
     displaySettingsPanel.reset();
     updateOverlay.reset();
     artistNameOverlay.reset();

@@ -209,6 +209,7 @@ private:
     GridStrength gridStrength = GridStrength::Faint;
     ui_core::DisplayMode displayMode = ui_core::DisplayMode::Segments;
     std::atomic<bool> refitRequested { false };
+    std::atomic<bool> modeChangePending { false };
     bool smoothingEditPending = false;
     juce::uint32 smoothingEditTimeMs = 0;
 
