@@ -39,6 +39,7 @@ void PluginProcessorEditor::wireCallbacks()
         updatePlayFreezeState();
     };
     saveButton.onClick = [this] { saveTransferFunction(); };
+    saveFlow.onStatus = [this](const juce::String& message) { tooltipPanel.setStatusMessage(message); };
     logoButton.addMouseListener(this, false);
 
     // The processor posts this to the message thread; the editor may be gone by the time it runs.
@@ -307,7 +308,9 @@ void PluginProcessorEditor::applyGridStrengthSelection(GridStrength strength)
 
 bool PluginProcessorEditor::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
-    if (key.getTextCharacter() == 's' && key.getModifiers().isCommandDown())
+    // Matched on the key code: under X11 the text character of Ctrl+S is the control character 0x13.
+    const auto keyCode = key.getKeyCode();
+    if ((keyCode == 's' || keyCode == 'S') && key.getModifiers().isCommandDown())
     {
         if (isFrozen)
             saveTransferFunction();

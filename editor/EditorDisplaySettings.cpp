@@ -26,6 +26,9 @@ void PluginProcessorEditor::showDisplaySettings()
     cachedDisplaySettings.inputLevelOverlayEnabled = theme.inputLevelOverlayEnabled;
     cachedDisplaySettings.uiScale = appliedUiScale;
     cachedDisplaySettings.contrastMode = theme.contrastMode;
+    // The panel shows the scale in effect, which the display may cap below the preferred one; the preferred scale
+    // changes only when the user picks another scale.
+    preferredUiScaleAtOpen = preferredUiScale;
 
     dismissDisplaySettings();
     displaySettingsPanel = std::make_unique<ui_core::DisplaySettingsPanel>();
@@ -41,6 +44,7 @@ void PluginProcessorEditor::showDisplaySettings()
     };
     displaySettingsPanel->onCancel = [this] {
         applyDisplaySettings(cachedDisplaySettings);
+        preferredUiScale = preferredUiScaleAtOpen;
         dismissDisplaySettings();
     };
 
@@ -97,7 +101,8 @@ void PluginProcessorEditor::storeDisplaySettings(const ui_core::DisplaySettingsP
     stored.inputLevelOverlayEnabled = v.inputLevelOverlayEnabled;
     stored.contrastMode = v.contrastMode;
     Service::ThemeSettingsStore::store(stored);
-    Service::EditorPreferencesStore::storeUiScale(display_scale::snapToStep(v.uiScale));
+    // The user's choice: the scale they picked in the panel, else the preferred one as it was (never the display's cap).
+    Service::EditorPreferencesStore::storeUiScale(preferredUiScale);
 }
 
 void PluginProcessorEditor::refreshAllowedScales()

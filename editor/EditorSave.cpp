@@ -5,25 +5,11 @@
 
 void PluginProcessorEditor::setSaveFileChooser(std::unique_ptr<SaveFileChooser> chooser)
 {
-    saveFileChooser = std::move(chooser);
+    saveFlow.setChooser(std::move(chooser));
 }
 
 void PluginProcessorEditor::proceedWithSave()
 {
-    if (audioProcessor.presetManager == nullptr)
-        return;
-    if (saveFileChooser == nullptr)
-        saveFileChooser = std::make_unique<AsyncSaveFileChooser>();
-
-    const auto& manager = *audioProcessor.presetManager;
-    saveFileChooser->chooseFile("Save Transfer Function", manager.getUserFolder(), "*." + manager.getExtension(),
-                                [safeThis = juce::Component::SafePointer<PluginProcessorEditor>(this)](const juce::File& chosen) {
-                                    if (safeThis == nullptr || safeThis->audioProcessor.presetManager == nullptr)
-                                        return;
-                                    auto& presets = *safeThis->audioProcessor.presetManager;
-                                    const auto target = chosen.hasFileExtension(presets.getExtension())
-                                                            ? chosen
-                                                            : chosen.withFileExtension(presets.getExtension());
-                                    presets.savePreset(target);
-                                });
+    if (audioProcessor.presetManager != nullptr)
+        saveFlow.start(*audioProcessor.presetManager);
 }

@@ -270,7 +270,8 @@ void PluginProcessorEditor::resized()
     if (logoMenu != nullptr)
         logoMenu->setTopLeftPosition(logoButton.getX(), logoButton.getY() - logoMenu->getHeight());
     for (juce::Component* overlay : { (juce::Component*) displaySettingsPanel.get(), (juce::Component*) updateOverlay.get(),
-                                      (juce::Component*) artistNameOverlay.get() })
+                                      (juce::Component*) artistNameOverlay.get(),
+                                      (juce::Component*) saveFlow.getReplaceOverlay() })
         if (overlay != nullptr)
             overlay->setBounds(getLocalBounds());
 }

@@ -6,6 +6,7 @@
 #include "editor/LatencyDetector.h"
 #include "editor/LivePlotFeed.h"
 #include "editor/LogoMenu.h"
+#include "editor/PresetSaveFlow.h"
 #include "editor/SaveFileChooser.h"
 #include "editor/UpdateCheckDialog.h"
 #include "editor/UpdateCheckThread.h"
@@ -144,6 +145,7 @@ public:
     ArtistNameDialogOverlay* getArtistNameOverlay() noexcept { return artistNameOverlay.get(); }
     ui_core::DisplaySettingsPanel* getDisplaySettingsPanel() noexcept { return displaySettingsPanel.get(); }
     UpdateCheckOverlay* getUpdateOverlay() noexcept { return updateOverlay.get(); }
+    ReplaceFileOverlay* getReplaceFileOverlay() noexcept { return saveFlow.getReplaceOverlay(); }
     bool isUpdateCheckRunning() const noexcept { return updateCheckThread != nullptr && updateCheckThread->isThreadRunning(); }
 
 private:
@@ -215,7 +217,7 @@ private:
 
     LivePlotFeed livePlotFeed;
     std::vector<juce::Point<double>> curvePoints;
-    std::unique_ptr<SaveFileChooser> saveFileChooser;
+    PresetSaveFlow saveFlow { *this };
     LatencyDetector latencyDetector;
     int refitsShown = 0;
 
@@ -223,6 +225,7 @@ private:
     std::unique_ptr<ArtistNameDialogOverlay> artistNameOverlay;
     std::unique_ptr<ui_core::DisplaySettingsPanel> displaySettingsPanel;
     ui_core::DisplaySettingsPanel::Values cachedDisplaySettings;
+    float preferredUiScaleAtOpen = 1.0f;
     std::unique_ptr<UpdateCheckOverlay> updateOverlay;
     std::unique_ptr<UpdateCheckThread> updateCheckThread;
 

@@ -17,7 +17,7 @@ public:
                             std::function<void(const juce::File&)> onChosen) = 0;
 };
 
-// juce::FileChooser's save dialog (zenity or kdialog when present), warning before an existing file is replaced.
+// juce::FileChooser's save dialog (zenity or kdialog when present); the save flow asks before replacing a file.
 class AsyncSaveFileChooser : public SaveFileChooser
 {
 public:

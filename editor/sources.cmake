@@ -12,6 +12,8 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/LivePlotFeed.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LogoMenu.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginProcessorEditor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetSaveFlow.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReplaceFileDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SaveFileChooser.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckThread.cpp

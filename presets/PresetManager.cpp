@@ -24,17 +24,25 @@ PresetManager::PresetManager(const juce::File& factoryFolderToUse, const juce::F
         userFolder.createDirectory(); // a failure shows later as a failed save
 }
 
+juce::File PresetManager::redirectedOutOfFactory(const juce::File& target) const
+{
+    return target.isAChildOf(factoryFolder) ? userFolder.getChildFile(target.getRelativePathFrom(factoryFolder)) : target;
+}
+
+juce::File PresetManager::saveTargetFor(const juce::File& chosen) const
+{
+    const auto named = chosen.hasFileExtension(extension) ? chosen : chosen.withFileExtension(extension);
+    return redirectedOutOfFactory(named);
+}
+
 bool PresetManager::savePreset(const juce::File& requestedTarget)
 {
     if (! writePreset)
         return false;
 
-    auto target = requestedTarget;
-    if (target.isAChildOf(factoryFolder))
-    {
-        target = userFolder.getChildFile(target.getRelativePathFrom(factoryFolder));
+    const auto target = redirectedOutOfFactory(requestedTarget);
+    if (target != requestedTarget)
         target.getParentDirectory().createDirectory();
-    }
 
     juce::MemoryBlock block;
     writePreset(block, target);

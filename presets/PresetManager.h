@@ -30,6 +30,10 @@ public:
                   WritePresetHook writePreset, ReadPresetHook readPreset, PresetNameHook currentPresetName,
                   PresetSavedHook onPresetSaved);
 
+    // The file that savePreset writes for a file chosen in a save dialog: with the extension (replacing another one)
+    // and redirected out of the factory folder. What a save must ask about before it replaces anything.
+    juce::File saveTargetFor(const juce::File& chosen) const;
+
     // Writes the bytes of writePreset to target; a target inside the factory folder is redirected to the same
     // relative path inside the user folder. Returns true when the file was written; then rescans.
     bool savePreset(const juce::File& target);
@@ -52,6 +56,7 @@ public:
     juce::File getFactoryOverridesFile() const;
 
 private:
+    juce::File redirectedOutOfFactory(const juce::File& target) const;
     juce::Array<juce::File> findPresetFiles(const juce::File& folder) const;
 
     juce::File factoryFolder;

@@ -176,7 +176,8 @@ void NumberBox::mouseDrag(const juce::MouseEvent& e)
 
     const double k = shift ? style.dragSensitivity / 0.1 : style.dragSensitivity;
     const double proportion = juce::jlimit(0.0, 1.0, valueToProportionOfLength(anchorValue) + dy / (100.0 * k));
-    setValue(snapAndClamp(proportionOfLengthToValue(proportion)), juce::sendNotificationAsync);
+    // Synchronously: every value of a drag must reach the listeners (and the host) before onDragEnd closes it.
+    setValue(snapAndClamp(proportionOfLengthToValue(proportion)), juce::sendNotificationSync);
 }
 
 void NumberBox::mouseUp(const juce::MouseEvent& e)
@@ -251,7 +252,18 @@ void NumberBox::finishEditing(bool commit)
     std::shared_ptr<juce::TextEditor> finished(std::move(editor));
     editing = false;
     if (commit)
-        setValue(snapAndClamp(finished->getText().getDoubleValue()), juce::sendNotificationAsync);
+    {
+        // A typed value is one change of its own, bracketed like a drag.
+        const double typed = snapAndClamp(finished->getText().getDoubleValue());
+        if (typed != snapAndClamp(getValue()))
+        {
+            if (onDragStart)
+                onDragStart();
+            setValue(typed, juce::sendNotificationSync);
+            if (onDragEnd)
+                onDragEnd();
+        }
+    }
     removeChildComponent(finished.get());
     // Deleted after the editor's own callback has returned.
     juce::MessageManager::callAsync([finished] {});

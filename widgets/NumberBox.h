@@ -34,6 +34,7 @@ public:
 
     std::function<void(double)> onValueChange;
     std::function<juce::String(double)> valueFormatter;
+    // Bracket each change the user makes, a drag or a typed value, so that the owner can report it as one gesture.
     std::function<void()> onDragStart, onDragEnd;
 
     void paint(juce::Graphics& g) override;

@@ -185,7 +185,8 @@ TEST_F(EditorCycleTest, CtrlSWhileLiveIsConsumedAndSavesNothing)
     Service::ArtistSettingsStore::storeArtistName("Test Artist"); // the name dialog would come first otherwise
     auto& ed = openEditor();
     ed.setSaveFileChooser(std::make_unique<CountingChooser>(&calls));
-    const juce::KeyPress ctrlS('s', juce::ModifierKeys::commandModifier, 's');
+    // As JUCE's X11 peer delivers it: key code 's', text character 0x13 (what XLookupString gives for Ctrl+S).
+    const juce::KeyPress ctrlS('s', juce::ModifierKeys::commandModifier, (juce::juce_wchar) 0x13);
     EXPECT_TRUE(ed.keyPressed(ctrlS, &ed));
     EXPECT_EQ(calls, 0);
 
@@ -194,6 +195,9 @@ TEST_F(EditorCycleTest, CtrlSWhileLiveIsConsumedAndSavesNothing)
     click(ed.getFreezeButton());
     EXPECT_TRUE(ed.keyPressed(ctrlS, &ed));
     EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(ed.keyPressed(juce::KeyPress('s'), &ed)) << "plain s is not the shortcut";
+    EXPECT_TRUE(ed.keyPressed(juce::KeyPress('S', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier,
+                                             (juce::juce_wchar) 0x13), &ed));
+    EXPECT_EQ(calls, 2) << "with shift held too";
+    EXPECT_FALSE(ed.keyPressed(juce::KeyPress('s', 0, 's'), &ed)) << "plain s is not the shortcut";
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "design/ThemeOverrides.h"
 #include "presets/EditorPreferencesStore.h"
 #include "presets/PluginPreferences.h"
 #include "support/DesktopWindows.h"
@@ -180,3 +181,73 @@ TEST_F(EditorPreferenceTest, GridStrengthIsRememberedOnlyWhenChanged)
     Service::PluginPreferences::createPropertiesFile()->getFile().deleteFile();
 }
 } // namespace
+
+TEST_F(EditorScalingTest, DisplaySettingsStoreTheScaleTheUserChoseNeverTheDisplaysCap)
+{
+    if (! onTheTestDisplay())
+        GTEST_SKIP() << "needs the 1920 by 1080 virtual display of the test run";
+
+    // Scale items: id 1..5 stand for 100 % .. 200 %. Host scale 1.5 caps this display at 175 %, host scale 1 at 200 %.
+    enum class Ending { ok, cancel };
+    struct Case
+    {
+        const char* description;
+        double preferred;
+        float hostScale;
+        std::vector<int> scaleItemsPicked; // empty: only a hue is changed
+        Ending ending;
+        double expectedStored;
+        float expectedApplied, expectedPreferred, expectedAppliedAtHostScale1;
+    };
+    const Case cases[] = {
+        { "capped, hue only, OK", 2.0, 1.5f, {}, Ending::ok, 2.0, 1.75f, 2.0f, 2.0f },
+        { "capped, 150 % picked, OK", 2.0, 1.5f, { 3 }, Ending::ok, 1.5, 1.5f, 1.5f, 1.5f },
+        { "capped, 125 % picked, Cancel", 2.0, 1.5f, { 2 }, Ending::cancel, 2.0, 1.75f, 2.0f, 2.0f },
+        { "capped, 125 % then 175 % picked, OK", 2.0, 1.5f, { 2, 4 }, Ending::ok, 1.75, 1.75f, 1.75f, 1.75f },
+        { "not capped, hue only, OK", 1.25, 1.0f, {}, Ending::ok, 1.25, 1.25f, 1.25f, 1.25f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.description);
+        Service::EditorPreferencesStore::storeUiScale(c.preferred);
+        auto& ed = openEditor();
+        showOnDesktop(ed);
+        ed.setScaleFactor(c.hostScale);
+        pumpMessagesFor(std::chrono::milliseconds(200));
+
+        ed.showDisplaySettings();
+        auto* panel = ed.getDisplaySettingsPanel();
+        ASSERT_NE(panel, nullptr);
+        auto child = [panel](const juce::String& name) {
+            for (auto* candidate : panel->getChildren())
+                if (candidate->getName() == name)
+                    return candidate;
+            return (juce::Component*) nullptr;
+        };
+        auto* hue = dynamic_cast<juce::Slider*>(child("primaryHueSlider"));
+        auto* scaleCombo = dynamic_cast<juce::ComboBox*>(child("scaleCombo"));
+        auto* ending = dynamic_cast<juce::Button*>(child(c.ending == Ending::ok ? "okBtn" : "cancelBtn"));
+        ASSERT_TRUE(hue != nullptr && scaleCombo != nullptr && ending != nullptr);
+
+        hue->setValue(0.4, juce::sendNotificationSync);
+        for (const int item : c.scaleItemsPicked)
+            scaleCombo->setSelectedId(item, juce::sendNotificationSync);
+        ending->triggerClick();
+        runPendingMessages();
+        pumpMessagesFor(std::chrono::milliseconds(200));
+
+        EXPECT_EQ(stored().uiScale, c.expectedStored);
+        EXPECT_EQ(ed.getAppliedUiScale(), c.expectedApplied);
+        EXPECT_EQ(ed.getPreferredUiScale(), c.expectedPreferred);
+        // The preference kept for the session decides the scale once the display holds more.
+        ed.setScaleFactor(1.0f);
+        pumpMessagesFor(std::chrono::milliseconds(200));
+        EXPECT_EQ(ed.getAppliedUiScale(), c.expectedAppliedAtHostScale1);
+
+        closeEditor();
+        hostWindow.removeFromDesktop();
+        Service::PluginPreferences::createPropertiesFile()->getFile().deleteFile();
+        Service::PluginPreferences::createThemeSettingsFile()->getFile().deleteFile();
+        ThemeOverrides::instance().restoreDefaults();
+    }
+}

@@ -130,11 +130,19 @@ std::vector<HostCheckFinding> EditorCheck::run()
     if (! desktop.isOpen() || ! createInstance())
         return findings;
 
+    // Before the plug-in's first file dialog: it looks for zenity only once.
+    FakeFileDialog fileDialog(screenshots.getChildFile("fake-file-dialog"));
+
     if (! openEditor())
         return findings;
     checkLivePlot();
     checkSizeLimits();
-    checkFreezeClick();
+    checkLatencyBoxGestures();
+    checkDetectLatencyWhileLive();
+    checkCtrlSWhileLive(fileDialog);
+    checkFreezeFitsTheDevice(fileDialog);
+    checkReplaceIsAsked(fileDialog);
+    checkPlotMenuWhileFrozen();
     // While frozen the plot holds still, so what the dialogs change on the screen can be told apart.
     checkLogoMenu();
     checkDisplaySettings();
@@ -281,9 +289,13 @@ juce::Point<int> EditorCheck::clickFreeze()
 
 void EditorCheck::setParameterByName(const juce::String& name, float normalisedValue)
 {
-    for (auto* parameter : instance->getParameters())
-        if (parameter->getName(64) == name)
-            parameter->setValueNotifyingHost(normalisedValue);
+    auto* parameter = parameterNamed(name);
+    if (parameter == nullptr)
+    {
+        expect("parameter " + name, false, "the plug-in has no parameter of that name");
+        return;
+    }
+    parameter->setValueNotifyingHost(normalisedValue);
 }
 
 void EditorCheck::checkLivePlot()
@@ -308,22 +320,6 @@ void EditorCheck::checkSizeLimits()
     expect("size limits", atMinimum && pluginWindowMatchesEditor(),
            "300 by 200 proposed, " + describeSizes() + (atMinimum ? ": the editor's minimum" : ": not the minimum"));
     resizeEditor(kDefaultWidth, kDefaultHeight);
-}
-
-void EditorCheck::checkFreezeClick()
-{
-    ThreadCensus census;
-    census.startWatching();
-    const auto clicked = clickFreeze();
-    // The fitted curve replaces the live trace once the refit thread has posted its result.
-    pump(2000);
-    census.stopWatching();
-    screenshot("editor-frozen.png");
-
-    expect("freeze click starts a refit", census.sawNewThread(),
-           census.sawNewThread() ? "a refit thread ran after the click"
-                                 : "no refit thread after a click at " + clicked.toString()
-                                       + " (logical pixels of the editor) where the freeze button belongs");
 }
 
 void EditorCheck::checkResize()

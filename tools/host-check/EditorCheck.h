@@ -3,6 +3,7 @@
 // tearing the instance down while a refit runs.
 #pragma once
 
+#include "FakeFileDialog.h"
 #include "HostAudioThread.h"
 #include "HostCheck.h"
 #include "X11Desktop.h"
@@ -40,11 +41,14 @@ private:
     juce::Image screenshot(const juce::String& fileName);
     void pump(int milliseconds);
     bool pumpUntil(const std::function<bool()>& done, int timeoutMilliseconds);
+    // Sets a host-side parameter found by its name; a name the plug-in does not have fails the check.
     void setParameterByName(const juce::String& name, float normalisedValue);
+    juce::AudioProcessorParameter* parameterNamed(const juce::String& name) const;
+    // The value as the plug-in writes it (its own text), read as a number.
+    double plainValueOf(const juce::String& name) const;
 
     void checkLivePlot();
     void checkSizeLimits();
-    void checkFreezeClick();
     void checkResize();
     void checkHostScale();
     void checkCloseAndReopen();
@@ -64,6 +68,26 @@ private:
     void checkDisplaySettings();
     void checkUpdateDialog();
     void checkClosingWithDialogsOpen();
+
+    // Keys, drags and the plot's menu through the window system, judged by what they leave (EditorInputCheck.cpp).
+    static constexpr int kDeviceLatency = 3;
+    static juce::PropertiesFile artistSettings();
+    juce::File savedCurvesFolder() const;
+    void pressOverPlot(unsigned long keysym, bool control = false);
+    enum class PlotMenuItem
+    {
+        gridStrength = 0,
+        displayMode = 1,
+        detectLatency = 2
+    };
+    // Right-clicks the plot and clicks an item, or the sub-item of an item's sub-menu.
+    void pickFromPlotMenu(PlotMenuItem item, int subItem = -1);
+    void checkLatencyBoxGestures();
+    void checkDetectLatencyWhileLive();
+    void checkCtrlSWhileLive(FakeFileDialog& dialog);
+    void checkFreezeFitsTheDevice(FakeFileDialog& dialog);
+    void checkReplaceIsAsked(FakeFileDialog& dialog);
+    void checkPlotMenuWhileFrozen();
 
     juce::File bundle;
     juce::File screenshots;

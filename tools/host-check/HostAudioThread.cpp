@@ -31,18 +31,24 @@ void HostAudioThread::fillNextBlock()
     const int mainChannels = instance.getChannelCountOfBus(true, 0);
     const int sidechainChannels = instance.getBusCount(true) > 1 ? instance.getChannelCountOfBus(true, 1) : 0;
     const double increment = juce::MathConstants<double>::twoPi * kToneHz / sampleRate;
-    const double normalise = 1.0 / std::tanh(kDrive);
+    const double latencyPhase = increment * deviceLatency.load();
+    const float sidechainGain = sidechainSilent.load() ? 0.0f : 1.0f;
 
     for (int i = 0; i < blockSize; ++i)
     {
         const double x = std::sin(phase);
-        const auto y = static_cast<float>(std::tanh(kDrive * x) * normalise);
+        const auto y = static_cast<float>(deviceCurve(std::sin(phase - latencyPhase)));
         phase = std::fmod(phase + increment, juce::MathConstants<double>::twoPi);
         for (int channel = 0; channel < mainChannels && channel < buffer.getNumChannels(); ++channel)
             buffer.setSample(channel, i, y);
         for (int channel = mainChannels; channel < mainChannels + sidechainChannels && channel < buffer.getNumChannels(); ++channel)
-            buffer.setSample(channel, i, static_cast<float>(x));
+            buffer.setSample(channel, i, sidechainGain * static_cast<float>(x));
     }
+}
+
+double HostAudioThread::deviceCurve(double x)
+{
+    return std::tanh(kDrive * x) / std::tanh(kDrive);
 }
 
 void HostAudioThread::run()

@@ -16,6 +16,14 @@ public:
     void stop();
     juce::int64 blocksProcessed() const { return blocks.load(); }
 
+    // The device's own latency: its output reaches the main input this many samples after its input.
+    void setDeviceLatency(int samples) { deviceLatency.store(samples); }
+    // A sidechain that is connected but carries nothing.
+    void setSidechainSilent(bool silent) { sidechainSilent.store(silent); }
+
+    // The device's curve: what an input x in -1..+1 comes out as.
+    static double deviceCurve(double x);
+
 private:
     void run() override;
     void fillNextBlock();
@@ -27,4 +35,6 @@ private:
     juce::MidiBuffer midi;
     double phase = 0.0;
     std::atomic<juce::int64> blocks { 0 };
+    std::atomic<int> deviceLatency { 0 };
+    std::atomic<bool> sidechainSilent { false };
 };

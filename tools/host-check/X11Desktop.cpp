@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <functional>
 #include <set>
@@ -91,6 +92,76 @@ void X11Desktop::click(juce::Point<int> screenPosition) const
     // A press and a release in the same instant can be merged away by a toolkit that tracks the pointer.
     XTestFakeButtonEvent(display, Button1, False, 60);
     XSync(display, False);
+}
+
+void X11Desktop::rightClick(juce::Point<int> screenPosition) const
+{
+    if (! isOpen())
+        return;
+    Display* display = connection->display;
+    XTestFakeMotionEvent(display, DefaultScreen(display), screenPosition.x, screenPosition.y, CurrentTime);
+    XTestFakeButtonEvent(display, Button3, True, CurrentTime);
+    XTestFakeButtonEvent(display, Button3, False, 60);
+    XSync(display, False);
+}
+
+void X11Desktop::drag(juce::Point<int> from, juce::Point<int> to, int steps) const
+{
+    if (! isOpen())
+        return;
+    Display* display = connection->display;
+    const int screen = DefaultScreen(display);
+    XTestFakeMotionEvent(display, screen, from.x, from.y, CurrentTime);
+    XTestFakeButtonEvent(display, Button1, True, 30);
+    for (int step = 1; step <= steps; ++step)
+    {
+        const auto at = from + ((to - from).toFloat() * ((float) step / (float) steps)).roundToInt();
+        XTestFakeMotionEvent(display, screen, at.x, at.y, 30);
+    }
+    XTestFakeButtonEvent(display, Button1, False, 60);
+    XSync(display, False);
+}
+
+void X11Desktop::pressKey(unsigned long keysym, bool control, bool shift) const
+{
+    if (! isOpen())
+        return;
+    Display* display = connection->display;
+    const auto code = XKeysymToKeycode(display, static_cast<KeySym>(keysym));
+    const auto controlCode = XKeysymToKeycode(display, XK_Control_L);
+    const auto shiftCode = XKeysymToKeycode(display, XK_Shift_L);
+    if (code == 0)
+        return;
+    if (control)
+        XTestFakeKeyEvent(display, controlCode, True, CurrentTime);
+    if (shift)
+        XTestFakeKeyEvent(display, shiftCode, True, 20);
+    XTestFakeKeyEvent(display, code, True, 20);
+    XTestFakeKeyEvent(display, code, False, 40);
+    if (shift)
+        XTestFakeKeyEvent(display, shiftCode, False, 20);
+    if (control)
+        XTestFakeKeyEvent(display, controlCode, False, 20);
+    XSync(display, False);
+}
+
+void X11Desktop::type(const juce::String& text) const
+{
+    for (const auto character : text)
+    {
+        const bool upper = juce::CharacterFunctions::isUpperCase(character);
+        unsigned long keysym = 0;
+        switch (character)
+        {
+            case ' ': keysym = XK_space; break;
+            case '.': keysym = XK_period; break;
+            case '-': keysym = XK_minus; break;
+            case '_': keysym = XK_underscore; break;
+            default: keysym = static_cast<unsigned long>(juce::CharacterFunctions::toLowerCase(character)); break;
+        }
+        // The underscore sits on the minus key with Shift on a US layout.
+        pressKey(keysym == XK_underscore ? XK_minus : keysym, false, upper || keysym == XK_underscore);
+    }
 }
 
 void X11Desktop::moveMouse(juce::Point<int> screenPosition) const

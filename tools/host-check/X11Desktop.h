@@ -26,8 +26,18 @@ public:
 
     // Moves the pointer and presses and releases the left button.
     void click(juce::Point<int> screenPosition) const;
+    // Moves the pointer and presses and releases the right button.
+    void rightClick(juce::Point<int> screenPosition) const;
     // Moves the pointer only, as a user hovering.
     void moveMouse(juce::Point<int> screenPosition) const;
+    // Presses the left button at from, moves to `to` in steps and releases it there.
+    void drag(juce::Point<int> from, juce::Point<int> to, int steps) const;
+
+    // Keys go where the server sends keyboard input: with no window manager, the window under the pointer.
+    // Presses and releases one key (an X keysym such as XK_s or XK_Return) with Control and/or Shift held.
+    void pressKey(unsigned long keysym, bool control = false, bool shift = false) const;
+    // Types plain text: letters, digits, space and . - _ (what names and numbers need).
+    void type(const juce::String& text) const;
 
     // The size of the deepest window below the given one: the plug-in's own window inside the host's embedding.
     juce::Rectangle<int> deepestChildBounds(unsigned long window) const;
