@@ -161,7 +161,7 @@ void PluginProcessorEditor::createTopPanel()
 
     smoothingControlsPanel.setSize(90, kControlsPanelHeight);
     auto& knob = smoothingControlsPanel.getSmoothingKnob();
-    knob.setRange(1.0, 1024.0, 1.0);
+    knob.setRange(1.0, 100.0, 1.0); // the "smoothing" parameter's range, which its attachment sets anyway
     knob.setTooltip("Smoothing - Transfer function smoothing window size.\nHigher values produce smoother curves.");
     smoothingControlsPanel.setAlwaysOnTop(true);
     addChildComponent(smoothingControlsPanel);

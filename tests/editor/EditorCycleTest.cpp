@@ -95,13 +95,13 @@ TEST_F(EditorCycleTest, SmoothingResmoothsOnlyAfterTheKnobRests)
     const auto fitted = liveCurve(*processor);
 
     auto& knob = ed.getSmoothingControlsPanel().getSmoothingKnob();
-    knob.setValue(400.0, juce::sendNotificationSync);
+    knob.setValue(80.0, juce::sendNotificationSync);
     ed.timerCallback();
     EXPECT_EQ(liveCurve(*processor), fitted) << "the knob has not rested yet";
 
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     ed.timerCallback();
-    const auto expected = Service::TransferFunctionCaptureService::applySmoothing(processor->rawBins, 400);
+    const auto expected = Service::TransferFunctionCaptureService::applySmoothing(processor->rawBins, 80);
     const auto now = liveCurve(*processor);
     EXPECT_NE(now, fitted);
     for (size_t i = 0; i < now.size(); i += 997)

@@ -2,6 +2,8 @@
 // what they store), the artist name dialog in both modes and its place in the save flow.
 #include "EditorFixture.h"
 
+#include "OndrelVersion.h"
+
 #include "design/ThemeOverrides.h"
 #include "presets/ArtistSettingsStore.h"
 #include "presets/EditorPreferencesStore.h"
@@ -457,7 +459,7 @@ TEST_F(EditorUpdateCheckTest, TheMenuItemChecksAndTheDialogShowsTheAnswer)
 
     ASSERT_TRUE(pumpMessagesUntil([&] { return dialogOf(ed).getTitle() != "Update Check"; }));
     EXPECT_EQ(dialogOf(ed).getTitle(), "Update Available");
-    EXPECT_EQ(dialogOf(ed).getMessage(), "A new version is available: v1.2\nYou have: v1.1.6");
+    EXPECT_EQ(dialogOf(ed).getMessage(), "A new version is available: v1.2\nYou have: v" + juce::String(ondrel::kProductVersion));
     EXPECT_EQ(dialogOf(ed).getChanges(), juce::StringArray({ "Faster plot", "LV2 build" }));
     test_support::saveReviewPng(look(ed), "editor-dialogs", "update-available");
 
@@ -472,7 +474,8 @@ TEST_F(EditorUpdateCheckTest, TheMenuItemChecksAndTheDialogShowsTheAnswer)
 
 TEST_F(EditorUpdateCheckTest, AReplyAfterTheDialogWasClosedIsIgnored)
 {
-    test_support::LocalHttpServer server(test_support::LocalHttpServer::reply(R"({"version": "1.1.6"})"));
+    test_support::LocalHttpServer server(test_support::LocalHttpServer::reply(
+        "{\"version\": \"" + std::string(ondrel::kProductVersion) + "\"}"));
     test_support::setUpdateServerPort(server.port());
     auto& ed = openEditorWithMouse();
     ed.checkForUpdates();

@@ -2,6 +2,8 @@
 
 #include "support/ReviewImages.h"
 
+#include <algorithm>
+
 namespace
 {
 using EditorLayoutTest = EditorFixture;
@@ -47,6 +49,31 @@ TEST_P(EditorLayoutAtSize, ControlsSitWhereTheStripPutsThem)
                 &ed.getLatencyYBox(), &ed.getLatencyXBox(), &ed.getScaleDisplay() });
     EXPECT_FALSE(ed.getModeCombo().isVisible());
     EXPECT_FALSE(ed.getTimeWindowCombo().isVisible());
+}
+
+TEST_P(EditorLayoutAtSize, NoControlOverlapsAnotherOrLeavesTheEditor)
+{
+    auto& ed = openEditor();
+    ed.setSize(GetParam().x, GetParam().y);
+    for (const bool frozen : { false, true })
+    {
+        if (frozen)
+            click(ed.getFreezeButton());
+        std::vector<juce::Component*> controls { &ed.getLogoButton(), &ed.getPlayButton(), &ed.getFreezeButton(),
+                                                 &ed.getSaveButton(), &ed.getScaleDisplay(), &ed.getLatencyXBox(),
+                                                 &ed.getLatencyYBox(), &ed.getSmoothingDisplay(), &ed.getAlgorithmCombo(),
+                                                 &ed.getCaptureLengthCombo(), &ed.getModeCombo(), &ed.getTimeWindowCombo(),
+                                                 &ed.getTooltipPanel() };
+        controls.erase(std::remove_if(controls.begin(), controls.end(), [](auto* c) { return ! c->isVisible(); }),
+                       controls.end());
+        for (size_t i = 0; i < controls.size(); ++i)
+        {
+            EXPECT_TRUE(ed.getLocalBounds().contains(controls[i]->getBounds())) << controls[i]->getName();
+            for (size_t j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE(controls[i]->getBounds().intersects(controls[j]->getBounds()))
+                    << controls[i]->getName() << " overlaps " << controls[j]->getName() << (frozen ? " (frozen)" : " (live)");
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EditorLayoutAtSize,

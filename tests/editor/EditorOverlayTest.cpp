@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include "OndrelVersion.h"
+
 namespace
 {
 using EditorOverlayTest = EditorFixture;
@@ -74,7 +76,7 @@ TEST_F(EditorOverlayTest, StatusLineFollowsTheControlUnderTheMouse)
 
     mouse = ed.getLogoButton().getBounds().getCentre();
     line.timerCallback();
-    EXPECT_EQ(line.getText(), "Korvath Instruments Ondrel Durud v1.1.6");
+    EXPECT_EQ(line.getText(), "Korvath Instruments Ondrel Durud v" + juce::String(ondrel::kProductVersion));
 
     mouse = ed.getVisualizer().getBounds().getCentre();
     line.timerCallback();

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput { "report not json", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--report=r.txt" }, 2, "--report must name a .json file" },
         BadInput { "report folder missing", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--report=nowhere/r.json" }, 2, "--report folder does not exist" },
         BadInput { "report unwritable", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--report=/proc/r.json" }, 1, "cannot write /proc/r.json" },
-        BadInput { "same file twice", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--png=c.tfunc" }, 2, "--png must name a .png file" },
+        BadInput { "png names a tfunc file", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--png=c.tfunc" }, 2, "--png must name a .png file" },
         BadInput { "three inputs", { "measure", "x.wav", "y.wav", "y.wav", "-o", "c.tfunc" }, 2, "got 3" },
         BadInput { "unknown option", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--gain=2" }, 2, "unknown option \"--gain\" for measure" },
         BadInput { "option without value", { "measure", "x.wav", "y.wav", "-o" }, 2, "--output needs a value" },

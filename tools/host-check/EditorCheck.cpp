@@ -86,8 +86,8 @@ public:
     void closeButtonPressed() override {}
 };
 
-EditorCheck::EditorCheck(juce::File bundleToCheck, juce::File screenshotFolder, X11Desktop& x11)
-    : bundle(std::move(bundleToCheck)), screenshots(std::move(screenshotFolder)), desktop(x11)
+EditorCheck::EditorCheck(juce::File bundleToCheck, juce::File screenshotFolder, X11Desktop& x11, Sidechain feed)
+    : bundle(std::move(bundleToCheck)), screenshots(std::move(screenshotFolder)), desktop(x11), sidechain(feed)
 {
 }
 
@@ -173,15 +173,18 @@ bool EditorCheck::createInstance()
 
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add(juce::AudioChannelSet::stereo());
-    layout.inputBuses.add(juce::AudioChannelSet::stereo());
+    layout.inputBuses.add(sidechain == Sidechain::disabled ? juce::AudioChannelSet::disabled()
+                                                           : juce::AudioChannelSet::stereo());
     layout.outputBuses.add(juce::AudioChannelSet::stereo());
     const bool sidechainOn = instance->setBusesLayout(layout);
     instance->prepareToPlay(kSampleRate, kBlockSize);
     audio = std::make_unique<HostAudioThread>(*instance, kSampleRate, kBlockSize);
+    audio->setSidechainSilent(sidechain == Sidechain::silent);
     audio->start();
-    expect("audio running", sidechainOn, sidechainOn ? "48 kHz, 512-sample blocks, sidechain bus enabled: 997 Hz sine "
-                                                       "on the sidechain, its tanh soft clip on the main input"
-                                                     : "the sidechain bus could not be enabled");
+    const char* wiring[] = { "sidechain bus enabled: 997 Hz sine on the sidechain, its tanh soft clip on the main input",
+                             "sidechain bus left disabled by the host", "sidechain bus enabled but silent" };
+    expect("audio running", sidechainOn, sidechainOn ? juce::String("48 kHz, 512-sample blocks, ") + wiring[(int) sidechain]
+                                                     : juce::String("the bus layout was refused"));
     return sidechainOn;
 }
 

@@ -14,7 +14,17 @@
 class EditorCheck
 {
 public:
-    EditorCheck(juce::File bundleToCheck, juce::File screenshotFolder, X11Desktop& desktop);
+    // How the host wires the sidechain: as a user should, or two ways a host can leave the plug-in without X (for
+    // showing that the check then fails).
+    enum class Sidechain
+    {
+        connected,
+        disabled,
+        silent
+    };
+
+    EditorCheck(juce::File bundleToCheck, juce::File screenshotFolder, X11Desktop& desktop,
+                Sidechain sidechain = Sidechain::connected);
     ~EditorCheck();
 
     std::vector<HostCheckFinding> run();
@@ -101,4 +111,5 @@ private:
     std::unique_ptr<HostWindow> window;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     float hostScale = 1.0f;
+    Sidechain sidechain;
 };

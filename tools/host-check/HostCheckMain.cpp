@@ -2,6 +2,7 @@
 // non-zero when anything differs from what the plug-in promises.
 //   --bundle=PATH                             load the VST3 bundle (default ~/.vst3/Ondrel Durud.vst3) as a host does
 //   --bundle=PATH --editor --screenshots=DIR  instead, open its editor in a window on the X server (run under Xvfb)
+//       [--sidechain=disabled|silent]         with the sidechain left out by the host (the check must then fail)
 //   --standalone=PATH --screenshots=DIR       run the stand-alone program for a few seconds (run under Xvfb)
 #include "EditorCheck.h"
 #include "HostCheck.h"
@@ -60,7 +61,11 @@ int main(int argc, char* argv[])
     {
         std::cout << "Opening the editor of " << bundle.getFullPathName() << " as a VST3 host does\n";
         // The check owns the instance and the editor: both are gone before JUCE shuts down.
-        return report(EditorCheck(bundle, screenshots, *desktop).run());
+        const auto wiring = arguments.getValueForOption("--sidechain");
+        const auto sidechain = wiring == "disabled" ? EditorCheck::Sidechain::disabled
+                               : wiring == "silent" ? EditorCheck::Sidechain::silent
+                                                    : EditorCheck::Sidechain::connected;
+        return report(EditorCheck(bundle, screenshots, *desktop, sidechain).run());
     }
 
     std::cout << "Checking " << bundle.getFullPathName() << " as a VST3 host sees it\n";
