@@ -191,6 +191,33 @@ TEST_F(EditorDialogsTest, AMenuItemClosesTheMenuFirstAndTheMenuIsDeletedOnlyAfte
     EXPECT_EQ(ed.getArtistNameOverlay(), nullptr);
 }
 
+TEST_F(EditorDialogsTest, AnOpenMenuAndAnOpenQuestionGoWithTheEditor)
+{
+    // Nothing of the editor may be left for a later message: the host may unload the plug-in before it runs.
+    Service::ArtistSettingsStore::storeArtistName("Test Artist");
+    setPlain(ParameterIds::captureLength, 0);
+    feed(20000);
+    auto& ed = openEditorWithMouse();
+    click(ed.getFreezeButton());
+    ASSERT_TRUE(waitForRefit());
+    const auto existing = processor->presetManager->getUserFolder().getChildFile("kept.tfunc");
+    ASSERT_TRUE(existing.replaceWithText("kept"));
+    auto chooser = std::make_unique<AnsweringChooser>();
+    chooser->answer = existing.withFileExtension({});
+    ed.setSaveFileChooser(std::move(chooser));
+    click(ed.getSaveButton());
+    hoverLogo(ed);
+
+    juce::Component::SafePointer<juce::Component> menu(ed.getLogoMenu()), question(ed.getReplaceFileOverlay());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(question, nullptr);
+    closeEditor();
+    EXPECT_EQ(menu, nullptr) << "the logo menu outlived the editor";
+    EXPECT_EQ(question, nullptr) << "the replace question outlived the editor";
+    EXPECT_EQ(existing.loadFileAsString(), "kept");
+    existing.deleteFile();
+}
+
 TEST_F(EditorDialogsTest, HoveringTheLogoWhileTheSettingsAreOpenOpensNoMenu)
 {
     auto& ed = openEditorWithMouse();
