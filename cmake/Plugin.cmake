@@ -67,7 +67,6 @@ target_link_libraries(OndrelDurud
         juce::juce_audio_processors
         juce::juce_audio_formats
         juce::juce_gui_extra
-        juce::juce_dsp
         PkgConfig::ONDREL_CODECS
         ondrel_warnings
     PUBLIC
