@@ -61,7 +61,8 @@ for item in "${items[@]}"; do
     source="$here/${item%%|*}" destination="${item#*|}"
     make_folders "$(dirname "$destination")"
     rm -rf "$destination"
-    cp -R "$source" "$destination"
+    # Keeping the release's file times: hosts such as Ardour trust a scan cache only when it is newer than the module.
+    cp -R --preserve=mode,timestamps "$source" "$destination"
     # The bundle's own folders and files, parents before children.
     mapfile -t -O "${#installed[@]}" installed < <(find "$destination")
     echo "Installed $destination"

@@ -29,6 +29,7 @@ find "$root/usr/lib" -type f -name '*.so' -exec chmod 644 {} +
 
 bash "$here/man-page.sh" "$tool" "$stage/ondrel-durud.1"
 gzip -9n <"$stage/ondrel-durud.1" >"$root/usr/share/man/man1/ondrel-durud.1.gz"
+gzip -9n <"$here/ondrel-durud-standalone.1" >"$root/usr/share/man/man1/ondrel-durud-standalone.1.gz"
 bash "$here/bash-completion.sh" "$tool" "$root/usr/share/bash-completion/completions/ondrel-durud"
 install -m 644 "$here/ondrel-durud.desktop" "$root/usr/share/applications/ondrel-durud.desktop"
 install -m 644 "$here/ondrel-durud.svg" "$root/usr/share/icons/hicolor/scalable/apps/ondrel-durud.svg"

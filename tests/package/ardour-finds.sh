@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Prints "<type> <path>" for each Ondrel Durud plug-in Ardour lists when started without VST3_PATH or LV2_PATH, that
+# Prints "VST3 <path of the module>" or "LV2 <URI>" for each Ondrel Durud plug-in Ardour lists when started without VST3_PATH or LV2_PATH, that
 # is from its default search folders (~/.vst3, /usr/lib/vst3, ... and ~/.lv2, /usr/lib/lv2, ...). Ardour lists a VST3
 # bundle only after its scanner has cached it, as its plug-in manager does on a rescan: VST3_BUNDLE is scanned first.
 # Usage: ardour-finds.sh VST3_BUNDLE
@@ -17,10 +17,11 @@ AudioEngine:set_backend("None (Dummy)", "", "")
 AudioEngine:set_sample_rate(48000)
 AudioEngine:set_buffer_size(256)
 assert(AudioEngine:start(false) == 0, "the dummy audio engine did not start")
-local types = { [ARDOUR.PluginType.LV2] = "LV2", [ARDOUR.PluginType.VST3] = "VST3" }
 for info in ARDOUR.LuaAPI.list_plugins():iter() do
-  if info.name == "Ondrel Durud" then print("found", types[info.type] or info.type, info.path) end
+  if info.name == "Ondrel Durud" and info.type == ARDOUR.PluginType.VST3 then print("found VST3 " .. info.path) end
+  -- Ardour keeps no path for LV2 plug-ins: the URI tells which one it is.
+  if info.name == "Ondrel Durud" and info.type == ARDOUR.PluginType.LV2 then print("found LV2 " .. info.unique_id) end
 end
 AudioEngine:stop(false)
 LUA
-ardour7-lua "$work/list.lua" 2>&1 | sed -n 's/^found\t//p' | sort
+ardour7-lua "$work/list.lua" 2>&1 | sed -n "s/^found //p" | sort

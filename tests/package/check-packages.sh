@@ -60,12 +60,12 @@ done
 complete_words() {
     bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); compopt() { :; }
              _ondrel_durud; printf "%s\n" "${COMPREPLY[@]}"' _ \
-        "$root/usr/share/bash-completion/completions/ondrel-durud" "$@" | sort | xargs
+        "$root/usr/share/bash-completion/completions/ondrel-durud" "$@" | sort | paste -sd' '
 }
-same "bash completes the commands" "$(xargs -n 1 <<<"$commands --help --version help" | sort | xargs)" \
+same "bash completes the commands" "$(printf '%s\n' $commands --help --version help | sort | paste -sd' ')" \
     "$(complete_words ondrel-durud "")"
 same "bash completes an option" "--algorithm=" "$(complete_words ondrel-durud measure --al)"
-algorithms="$("$tool" measure --help | grep -o -- '--algorithm=[^ ]*' | head -n 1 | cut -d= -f2 | tr '|' '\n' | sort | xargs)"
+algorithms="$("$tool" measure --help | grep -o -- '--algorithm=[^ ]*' | head -n 1 | cut -d= -f2 | tr '|' '\n' | sort | paste -sd' ')"
 same "bash completes the algorithms measure --help names" "$algorithms" \
     "$(complete_words ondrel-durud measure --algorithm = "")"
 
@@ -96,8 +96,9 @@ same "the preset manager lists the factory curves but the hidden one" \
 
 echo "== The tarball's install.sh into the temporary home $work/user"
 user_home="$work/user"
-mkdir -p "$user_home/.vst3/Other.vst3" "$user_home/.local/bin"
-echo "another user's file" >"$user_home/.local/bin/other-tool"
+mkdir -p "$user_home/.vst3" "$user_home/.local/bin"
+echo "the user's own file" >"$user_home/.vst3/notes.txt"
+echo "the user's own file" >"$user_home/.local/bin/other-tool"
 before="$(cd "$user_home" && find . | sort)"
 tar -xzf "$tarball" -C "$work"
 unpacked="$work/ondrel-durud-${version}-linux-x86_64"
@@ -107,8 +108,12 @@ run_as_user bash "$unpacked/install.sh"
 
 same "lilv's default search path finds the LV2 plug-in in ~/.lv2" "$uri" "$(run_as_user lv2ls | grep -xF "$uri")"
 same "the LV2 bundle is in ~/.lv2" "yes" "$([[ -f "$user_home/.lv2/Ondrel Durud.lv2/manifest.ttl" ]] && echo yes)"
-if run_as_user "$host_check" "--bundle=$user_home/.vst3/Ondrel Durud.vst3" >"$work/host-check.log" 2>&1; then
-    echo "ok   the VST3 host check loads ~/.vst3/Ondrel Durud.vst3 (a folder Ardour and other hosts search by default)"
+same "Ardour finds both plug-ins in its default folders" \
+    "LV2 $uri|VST3 $user_home/.vst3/Ondrel Durud.vst3/Contents/x86_64-linux/Ondrel Durud.so" \
+    "$(run_as_user bash "$source_dir/tests/package/ardour-finds.sh" "$user_home/.vst3/Ondrel Durud.vst3" | paste -sd'|')"
+# The plug-in makes its user preset folder in the home it runs in: that one is not the install's to remove.
+if HOME="$home" "$host_check" "--bundle=$user_home/.vst3/Ondrel Durud.vst3" >"$work/host-check.log" 2>&1; then
+    echo "ok   the VST3 host check loads ~/.vst3/Ondrel Durud.vst3"
 else
     cat "$work/host-check.log"
     same "the VST3 host check loads ~/.vst3/Ondrel Durud.vst3" "exit status 0" "failed"
@@ -118,6 +123,11 @@ same "man finds the page next to ~/.local/bin" "$user_home/.local/share/man/man1
     "$(run_as_user man -w ondrel-durud)"
 
 run_as_user bash "$unpacked/install.sh" --uninstall
-same "--uninstall leaves the home as it was before the install" "$before" "$(cd "$user_home" && find . | sort)"
+# Ardour's scanner ran the plug-in, which made its user preset folder: the user's data, not the install's to remove.
+preset_folder="./.config
+./.config/Korvath Instruments
+./.config/Korvath Instruments/Transfer Functions"
+same "--uninstall leaves the home as it was before the install, with the plug-in's preset folder" \
+    "$(sort <<<"$before"$'\n'"$preset_folder")" "$(cd "$user_home" && find . | sort)"
 
 exit $((failures > 0))
