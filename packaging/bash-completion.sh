@@ -22,10 +22,17 @@ value_kind() {
     fi
 }
 
+# The completion function's call for a "files [EXT]" kind.
+files_call() {
+    local ext
+    read -r _ ext <<<"$1"
+    echo "_ondrel_durud_files${ext:+ $ext}"
+}
+
 {
     echo "# bash completion for ondrel-durud, generated from its help texts by packaging/bash-completion.sh."
     echo "_ondrel_durud() {"
-    echo '    local cur="${COMP_WORDS[COMP_CWORD]}" prev="" option="" command="" i'
+    echo '    local cur="${COMP_WORDS[COMP_CWORD]}" option="" command="" i'
     echo '    # "=" is a word of its own in bash: --algorithm=O arrives as "--algorithm" "=" "O".'
     echo '    if [[ "$cur" == "=" ]]; then option="${COMP_WORDS[COMP_CWORD - 1]}"; cur=""'
     echo '    elif ((COMP_CWORD > 1)) && [[ "${COMP_WORDS[COMP_CWORD - 1]}" == "=" ]]; then option="${COMP_WORDS[COMP_CWORD - 2]}"; fi'
@@ -36,6 +43,8 @@ value_kind() {
     echo '    case "$command" in'
     echo "        \"\")"
     echo "            COMPREPLY=(\$(compgen -W \"$commands help --help --version\" -- \"\$cur\")) ;;"
+    echo "        help)"
+    echo "            COMPREPLY=(\$(compgen -W \"$commands\" -- \"\$cur\")) ;;"
     for command in $commands; do
         options=()
         arms=()
@@ -49,7 +58,7 @@ value_kind() {
                 kind="$(value_kind "${option#*=}")"
                 case "$kind" in
                     choices*) arms+=("                $name) COMPREPLY=(\$(compgen -W \"${kind#choices }\" -- \"\$cur\")) ;;") ;;
-                    files*) arms+=("                $name) _ondrel_durud_files ${kind#files} ;;") ;;
+                    files*) arms+=("                $name) $(files_call "$kind") ;;") ;;
                 esac
             else
                 options+=("$name")
@@ -73,7 +82,7 @@ value_kind() {
         echo "                        COMPREPLY=(\$(compgen -W \"${options[*]}\" -- \"\$cur\"))"
         echo '                        [[ "${COMPREPLY[0]:-}" == *= ]] && compopt -o nospace'
         if [[ -n "$file_kind" ]]; then
-            echo "                    else _ondrel_durud_files ${file_kind#files}; fi ;;"
+            echo "                    else $(files_call "$file_kind"); fi ;;"
         else
             echo "                    fi ;;"
         fi

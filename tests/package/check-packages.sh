@@ -56,11 +56,15 @@ for command in $commands; do
     same "the page holds the $command command's help" "$usage" "$(grep -oF -- "$usage" <<<"$rendered" | head -n 1)"
 done
 
-# What bash offers after "ondrel-durud ", after "ondrel-durud measure --al" and after "--algorithm=" (bash splits at "=").
+# What bash offers for the words given, the last one being completed, in a folder with a curve, a recording and a
+# subfolder (bash splits "--algorithm=" into "--algorithm" "=").
+mkdir -p "$work/completion/sub"
+touch "$work/completion/a.tfunc" "$work/completion/b.wav"
 complete_words() {
-    bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); compopt() { :; }
-             _ondrel_durud; printf "%s\n" "${COMPREPLY[@]}"' _ \
-        "$root/usr/share/bash-completion/completions/ondrel-durud" "$@" | sort | paste -sd' '
+    (cd "$work/completion" &&
+        bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); compopt() { :; }
+                 _ondrel_durud; printf "%s\n" "${COMPREPLY[@]}"' _ \
+            "$root/usr/share/bash-completion/completions/ondrel-durud" "$@") | sort -u | paste -sd' '
 }
 same "bash completes the commands" "$(printf '%s\n' $commands --help --version help | sort | paste -sd' ')" \
     "$(complete_words ondrel-durud "")"
@@ -68,6 +72,9 @@ same "bash completes an option" "--algorithm=" "$(complete_words ondrel-durud me
 algorithms="$("$tool" measure --help | grep -o -- '--algorithm=[^ ]*' | head -n 1 | cut -d= -f2 | tr '|' '\n' | sort | paste -sd' ')"
 same "bash completes the algorithms measure --help names" "$algorithms" \
     "$(complete_words ondrel-durud measure --algorithm = "")"
+
+same "bash completes inspect's file with curves and folders only" "a.tfunc sub" \
+    "$(complete_words ondrel-durud inspect "")"
 
 same "the desktop entry starts the stand-alone app the package installs" \
     "Exec=ondrel-durud-standalone" "$(grep '^Exec=' "$root/usr/share/applications/ondrel-durud.desktop")"
