@@ -21,7 +21,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 echo "== lintian $(basename "$deb")"
-# Errors fail the check; warnings are printed (the kept ones are listed in packaging/lintian-overrides or the README).
+# Errors fail the check, warnings are printed; packaging/lintian-overrides gives the reason for each tag it overrides.
 lintian_output="$(lintian --display-level ">=warning" "$deb" 2>&1 || true)"
 echo "$lintian_output"
 same "lintian reports no errors" "" "$(grep '^E:' <<<"$lintian_output" || true)"
