@@ -3,8 +3,9 @@
 # by dpkg-shlibdeps), the "user" component as the tarball. Include after the plug-in and the tools exist.
 
 set(ONDREL_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package-stage)
-set(ondrel_vst3_bundle "$<TARGET_GENEX_EVAL:OndrelDurud_VST3,$<TARGET_PROPERTY:OndrelDurud_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
-set(ondrel_lv2_bundle "$<TARGET_GENEX_EVAL:OndrelDurud_LV2,$<TARGET_PROPERTY:OndrelDurud_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
+set(ondrel_artefact JUCE_PLUGIN_ARTEFACT_FILE)
+set(ondrel_vst3_bundle "$<TARGET_GENEX_EVAL:OndrelDurud_VST3,$<TARGET_PROPERTY:OndrelDurud_VST3,${ondrel_artefact}>>")
+set(ondrel_lv2_bundle "$<TARGET_GENEX_EVAL:OndrelDurud_LV2,$<TARGET_PROPERTY:OndrelDurud_LV2,${ondrel_artefact}>>")
 file(GLOB ondrel_packaging_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/*)
 
 add_custom_command(

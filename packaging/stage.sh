@@ -37,11 +37,13 @@ install -m 644 "$here/copyright" "$root/usr/share/doc/ondrel-durud/copyright"
 install -m 644 "$here/lintian-overrides" "$root/usr/share/lintian/overrides/ondrel-durud"
 # A native package's changelog: one entry for this version, dated by the newest commit so rebuilds give the same bytes.
 date="$(git -C "$here" log -1 --format=%cD 2>/dev/null || date -R)"
-printf 'ondrel-durud (%s) unstable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n' "$version" "$version" \
-    "Korvath Instruments <support@korvath-instruments.com>" "$date" | gzip -9n >"$root/usr/share/doc/ondrel-durud/changelog.gz"
+maintainer="Korvath Instruments <support@korvath-instruments.com>"
+printf 'ondrel-durud (%s) unstable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n' \
+    "$version" "$version" "$maintainer" "$date" | gzip -9n >"$root/usr/share/doc/ondrel-durud/changelog.gz"
 chmod 644 "$root/usr/share/doc/ondrel-durud/changelog.gz"
 
-bash "$here/factory-curves.sh" "$devices" "$root/usr/bin/ondrel-durud" "$root/opt/Korvath Instruments/Transfer Functions"
+factory="$root/opt/Korvath Instruments/Transfer Functions"
+bash "$here/factory-curves.sh" "$devices" "$root/usr/bin/ondrel-durud" "$factory"
 find "$root/opt" -type f -exec chmod 644 {} +
 
 mkdir -p "$user/vst3" "$user/lv2" "$user/bin" "$user/man" "$user/bash-completion"

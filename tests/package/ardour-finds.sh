@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Prints "VST3 <path of the module>" or "LV2 <URI>" for each Ondrel Durud plug-in Ardour lists when started without VST3_PATH or LV2_PATH, that
-# is from its default search folders (~/.vst3, /usr/lib/vst3, ... and ~/.lv2, /usr/lib/lv2, ...). Ardour lists a VST3
-# bundle only after its scanner has cached it, as its plug-in manager does on a rescan: VST3_BUNDLE is scanned first.
+# Prints "VST3 <path of the module>" or "LV2 <URI>" for each Ondrel Durud plug-in Ardour lists when started without
+# VST3_PATH or LV2_PATH, that is from its default search folders (~/.vst3, /usr/lib/vst3, ... and ~/.lv2, /usr/lib/lv2,
+# ...). Ardour lists a VST3 bundle only after its scanner has cached it, as its plug-in manager does on a rescan:
+# VST3_BUNDLE is scanned first.
 # Usage: ardour-finds.sh VST3_BUNDLE
 set -euo pipefail
 bundle="$1"

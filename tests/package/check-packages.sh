@@ -69,7 +69,8 @@ complete_words() {
 same "bash completes the commands" "$(printf '%s\n' $commands --help --version help | sort | paste -sd' ')" \
     "$(complete_words ondrel-durud "")"
 same "bash completes an option" "--algorithm=" "$(complete_words ondrel-durud measure --al)"
-algorithms="$("$tool" measure --help | grep -o -- '--algorithm=[^ ]*' | head -n 1 | cut -d= -f2 | tr '|' '\n' | sort | paste -sd' ')"
+algorithms="$("$tool" measure --help | grep -o -- '--algorithm=[^ ]*' | head -n 1 | cut -d= -f2 | tr '|' '\n' |
+    sort | paste -sd' ')"
 same "bash completes the algorithms measure --help names" "$algorithms" \
     "$(complete_words ondrel-durud measure --algorithm = "")"
 
@@ -97,7 +98,8 @@ done
 # The preset manager of a plug-in instance whose factory folder is the unpacked one, with the first curve hidden.
 overrides="$home/.config/Korvath Instruments/factory-overrides.xml"
 mkdir -p "$(dirname "$overrides")"
-printf '<FactoryOverrides>\n  <Entry key="Transfer Functions/%s" hidden="1"/>\n</FactoryOverrides>\n' "${curves[0]}" >"$overrides"
+printf '<FactoryOverrides>\n  <Entry key="Transfer Functions/%s" hidden="1"/>\n</FactoryOverrides>\n' \
+    "${curves[0]}" >"$overrides"
 same "the preset manager lists the factory curves but the hidden one" \
     "$(printf 'factory %s\n' "${curves[@]:1}")" "$(HOME="$home" "$preset_list" "$factory")"
 
@@ -110,14 +112,17 @@ before="$(cd "$user_home" && find . | sort)"
 tar -xzf "$tarball" -C "$work"
 unpacked="$work/ondrel-durud-${version}-linux-x86_64"
 # No LV2_PATH, no VST3_PATH, no XDG_DATA_HOME: the default places.
-run_as_user() { env -u LV2_PATH -u VST3_PATH -u XDG_DATA_HOME HOME="$user_home" PATH="$user_home/.local/bin:$PATH" "$@"; }
+run_as_user() {
+    env -u LV2_PATH -u VST3_PATH -u XDG_DATA_HOME HOME="$user_home" PATH="$user_home/.local/bin:$PATH" "$@"
+}
 run_as_user bash "$unpacked/install.sh"
 
 same "lilv's default search path finds the LV2 plug-in in ~/.lv2" "$uri" "$(run_as_user lv2ls | grep -xF "$uri")"
 same "the LV2 bundle is in ~/.lv2" "yes" "$([[ -f "$user_home/.lv2/Ondrel Durud.lv2/manifest.ttl" ]] && echo yes)"
 same "Ardour finds both plug-ins in its default folders" \
     "LV2 $uri|VST3 $user_home/.vst3/Ondrel Durud.vst3/Contents/x86_64-linux/Ondrel Durud.so" \
-    "$(run_as_user bash "$source_dir/tests/package/ardour-finds.sh" "$user_home/.vst3/Ondrel Durud.vst3" | paste -sd'|')"
+    "$(run_as_user bash "$source_dir/tests/package/ardour-finds.sh" "$user_home/.vst3/Ondrel Durud.vst3" |
+        paste -sd'|')"
 # The plug-in makes its user preset folder in the home it runs in: that one is not the install's to remove.
 if HOME="$home" "$host_check" "--bundle=$user_home/.vst3/Ondrel Durud.vst3" >"$work/host-check.log" 2>&1; then
     echo "ok   the VST3 host check loads ~/.vst3/Ondrel Durud.vst3"
