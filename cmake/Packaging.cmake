@@ -6,7 +6,11 @@ set(ONDREL_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package-stage)
 set(ondrel_artefact JUCE_PLUGIN_ARTEFACT_FILE)
 set(ondrel_vst3_bundle "$<TARGET_GENEX_EVAL:OndrelDurud_VST3,$<TARGET_PROPERTY:OndrelDurud_VST3,${ondrel_artefact}>>")
 set(ondrel_lv2_bundle "$<TARGET_GENEX_EVAL:OndrelDurud_LV2,$<TARGET_PROPERTY:OndrelDurud_LV2,${ondrel_artefact}>>")
-file(GLOB ondrel_packaging_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/*)
+set(ondrel_packaging_files)
+foreach(name IN ITEMS stage.sh factory-curves.sh man-page.sh bash-completion.sh help-texts.sh install.sh copyright
+        lintian-overrides ondrel-durud.desktop ondrel-durud.svg ondrel-durud-standalone.1)
+    list(APPEND ondrel_packaging_files ${PROJECT_SOURCE_DIR}/packaging/${name})
+endforeach()
 
 add_custom_command(
     OUTPUT ${ONDREL_PACKAGE_STAGE}/stamp
