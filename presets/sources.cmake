@@ -5,6 +5,7 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SafeFileReplace.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FactoryOverrides.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetFolders.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FactoryPresetFolder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginPreferences.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorPreferencesStore.cpp

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the regular build (unit, GUI and host tests), the concurrency tests under
-# ThreadSanitizer, then the unit and GUI tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test: the regular build (unit, GUI and host tests), the Debian package and user
+# tarball made from it and checked, the concurrency tests under ThreadSanitizer, then the unit and GUI tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 # Works from a fresh clone on a fresh Debian 12 machine as root.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -17,6 +18,10 @@ cmake --build "$release_dir" --parallel "$ONDREL_JOBS"
 echo "== Tests (release)"
 # GUI tests that open real windows run under a virtual display.
 ondrel_with_display ctest --test-dir "$release_dir" --output-on-failure --parallel "$ONDREL_JOBS" --timeout 600
+
+echo "== Packages (the Debian package and the user tarball from the release build, checked as users get them)"
+bash "$ONDREL_SOURCE_DIR/tools/package.sh"
+ondrel_with_display bash "$ONDREL_SOURCE_DIR/tests/package/check-packages.sh" "$release_dir"
 
 echo "== ThreadSanitizer build (the programs whose tests run threads against each other)"
 ondrel_configure "$thread_sanitizer_dir" RelWithDebInfo -DONDREL_THREAD_SANITIZER=ON -DONDREL_BUILD_BENCHMARKS=OFF

@@ -12,6 +12,8 @@ packages=(
     ardour
     # LV2 host checks: lilv's tools and serd's parser, jalv on a dummy JACK server, and screenshots (xwd, netpbm).
     lilv-utils serdi jalv jackd2 x11-apps netpbm
+    # Packages: CPack's Debian generator (dpkg-shlibdeps, file), the man page (help2man, man-db), lintian.
+    dpkg-dev file help2man man-db lintian
 )
 
 # The fonts come from npm packages; a machine whose nodejs already ships npm needs nothing more.
