@@ -12,6 +12,8 @@ packages=(
     ardour
     # LV2 host checks: lilv's tools and serd's parser, jalv on a dummy JACK server, and screenshots (xwd, netpbm).
     lilv-utils serdi jalv jackd2 x11-apps netpbm
+    # The LV2 project's own bundle validator (lv2_validate) and the checker it runs (sord_validate).
+    lv2-dev sordi
 )
 
 # The fonts come from npm packages; a machine whose nodejs already ships npm needs nothing more.
