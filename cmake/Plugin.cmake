@@ -47,9 +47,10 @@ add_custom_command(TARGET OndrelDurud_LV2 POST_BUILD
     COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/lv2-mend-bundle.sh "$<TARGET_FILE_DIR:OndrelDurud_LV2>" "${ONDREL_LV2_URI}"
     VERBATIM)
 
-# The VST3 wrapper builds with the checked fixes to Debian's JUCE (see JucePatches.cmake).
+# The VST3 and LV2 wrappers build with the checked fixes to Debian's JUCE (see JucePatches.cmake).
 include(${PROJECT_SOURCE_DIR}/cmake/JucePatches.cmake)
 ondrel_use_patched_juce(OndrelDurud_VST3 VST3)
+ondrel_use_patched_juce(OndrelDurud_LV2 LV2)
 
 target_include_directories(OndrelDurud
     PUBLIC

@@ -106,6 +106,8 @@ struct Run
     heap_calls::Counts counts;
     int blocks = 0;
     int blocksNotPassedThrough = 0;
+    juce::String blocksWithHeapCalls; // "block (size): allocations/frees", for the report
+    heap_calls::Counts firstCall;
 };
 
 // The host's audio thread. Before each block (outside the counted window, as a host queues automation) one parameter
@@ -125,6 +127,19 @@ Run processBlocks(juce::AudioPluginInstance& instance)
         const auto parameters = automatedParameters(instance);
         const int totalBlocks = static_cast<int>(std::size(kBlockSizes)) * kBlocksPerSize;
 
+        // The thread's first call, with a parameter change, is counted apart: JUCE's VST3 hosting sizes its channel
+        // lists there (this program's own heap calls), and the C library's loader gives the thread its block of the
+        // plug-in's thread-local storage when the wrapper first touches it (JUCE's VST3 wrapper does on a parameter
+        // change), once per thread and module.
+        {
+            if (! parameters.empty())
+                parameters.front()->setValue(0.3f);
+            buffer.clear();
+            juce::AudioBuffer<float> block(buffer.getArrayOfWritePointers(), channels, kBlockSizes[0]);
+            const heap_calls::ScopedArm arm(run.firstCall);
+            instance.processBlock(block, midi);
+        }
+
         for (const int size : kBlockSizes)
         {
             for (int i = 0; i < kBlocksPerSize; ++i, ++run.blocks)
@@ -142,10 +157,15 @@ Run processBlocks(juce::AudioPluginInstance& instance)
                 // A view of the first `size` samples; up to 32 channels it needs no heap memory of its own.
                 juce::AudioBuffer<float> block(buffer.getArrayOfWritePointers(), channels, size);
 
+                heap_calls::Counts counts;
                 {
-                    const heap_calls::ScopedArm arm(run.counts);
+                    const heap_calls::ScopedArm arm(counts);
                     instance.processBlock(block, midi);
                 }
+                if (counts.allocations + counts.frees > 0)
+                    run.blocksWithHeapCalls << " " << run.blocks << " (" << size << "): " << counts.allocations << "/" << counts.frees;
+                run.counts.allocations += counts.allocations;
+                run.counts.frees += counts.frees;
 
                 for (int channel = 0; channel < outputs; ++channel)
                 {
@@ -196,7 +216,10 @@ void checkProcessing(juce::AudioPluginFormat& format, const juce::PluginDescript
     const auto run = processBlocks(*instance);
     expect(label + ": no heap call inside the process call", run.counts.allocations == 0 && run.counts.frees == 0,
            juce::String(run.counts.allocations) + " allocations and " + juce::String(run.counts.frees) + " frees in "
-               + juce::String(run.blocks) + " blocks of 1, 64, 512 and 4096 samples");
+               + juce::String(run.blocks) + " blocks of 1, 64, 512 and 4096 samples"
+               + (run.blocksWithHeapCalls.isEmpty() ? "" : "; in block (size): allocations/frees" + run.blocksWithHeapCalls)
+               + " (before them, the thread's first call: " + juce::String(run.firstCall.allocations) + "/"
+               + juce::String(run.firstCall.frees) + ")");
     expect(label + ": output equals the main input", run.blocksNotPassedThrough == 0,
            juce::String(run.blocksNotPassedThrough) + " of " + juce::String(run.blocks) + " blocks differ");
 
@@ -262,8 +285,10 @@ int main(int argc, char* argv[])
     juce::OwnedArray<juce::PluginDescription> descriptions;
     format->findAllTypesForFile(descriptions, identifier);
     expect(format->getName() + " plug-in found", descriptions.size() == 1, identifier);
+    // An LV2 plug-in's ports are always there: LV2 has no bus to switch off, and JUCE's LV2 hosting refuses the layout.
+    const auto sidechainCases = format->getName() == "LV2" ? std::vector<bool> { true } : std::vector<bool> { true, false };
     if (descriptions.size() == 1)
-        for (const bool sidechainEnabled : { true, false })
+        for (const bool sidechainEnabled : sidechainCases)
             checkProcessing(*format, *descriptions[0], sidechainEnabled);
 
     if (searchPath.isDirectory())
