@@ -106,7 +106,8 @@ struct Run
     heap_calls::Counts counts;
     int blocks = 0;
     int blocksNotPassedThrough = 0;
-    juce::String blocksWithHeapCalls; // "block (size): allocations/frees", for the report
+    juce::String blocksWithHeapCalls; // the first few, as "block (size): allocations/frees", for the report
+    int blocksWithHeapCallsCount = 0;
     heap_calls::Counts firstCall;
 };
 
@@ -162,7 +163,7 @@ Run processBlocks(juce::AudioPluginInstance& instance)
                     const heap_calls::ScopedArm arm(counts);
                     instance.processBlock(block, midi);
                 }
-                if (counts.allocations + counts.frees > 0)
+                if (counts.allocations + counts.frees > 0 && ++run.blocksWithHeapCallsCount <= 4)
                     run.blocksWithHeapCalls << " " << run.blocks << " (" << size << "): " << counts.allocations << "/" << counts.frees;
                 run.counts.allocations += counts.allocations;
                 run.counts.frees += counts.frees;
@@ -217,7 +218,8 @@ void checkProcessing(juce::AudioPluginFormat& format, const juce::PluginDescript
     expect(label + ": no heap call inside the process call", run.counts.allocations == 0 && run.counts.frees == 0,
            juce::String(run.counts.allocations) + " allocations and " + juce::String(run.counts.frees) + " frees in "
                + juce::String(run.blocks) + " blocks of 1, 64, 512 and 4096 samples"
-               + (run.blocksWithHeapCalls.isEmpty() ? "" : "; in block (size): allocations/frees" + run.blocksWithHeapCalls)
+               + (run.blocksWithHeapCallsCount == 0 ? "" : "; " + juce::String(run.blocksWithHeapCallsCount)
+                   + " blocks with heap calls, first as block (size): allocations/frees" + run.blocksWithHeapCalls)
                + " (before them, the thread's first call: " + juce::String(run.firstCall.allocations) + "/"
                + juce::String(run.firstCall.frees) + ")");
     expect(label + ": output equals the main input", run.blocksNotPassedThrough == 0,
