@@ -170,7 +170,7 @@ Run processBlocks(juce::AudioPluginInstance& instance)
 
                 for (int channel = 0; channel < outputs; ++channel)
                 {
-                    if (std::memcmp(block.getReadPointer(channel), input.getReadPointer(channel % 2), sizeof(float) * static_cast<size_t>(size)) != 0)
+                    if (std::memcmp(block.getReadPointer(channel), input.getReadPointer(channel), sizeof(float) * static_cast<size_t>(size)) != 0)
                     {
                         ++run.blocksNotPassedThrough;
                         break;

@@ -99,6 +99,7 @@ for c = 0, 1 do
     track:output():audio(c):connect(sum:input():audio(c):name())
   end
   sidechain:audio(c):connect("system:capture_" .. (c + 3))
+  print(string.format("sidechain-source\t%d\t%s", c + 1, tostring(sidechain:audio(c):connected_to("system:capture_" .. (c + 3)))))
   sum:output():audio(c):disconnect_all()
 end
 for _, track in ipairs({ device, inverted }) do
@@ -124,7 +125,7 @@ if ! ardour7-lua "$work/pass-through.lua" >"$work/ardour.log" 2>&1; then
     tail -n 20 "$work/ardour.log"
     exit 1
 fi
-measured="$(grep -E '^(plugin-output|sum|input-pin|sidechain-ports|pin-buffer)' "$work/ardour.log")"
+measured="$(grep -E '^(plugin-output|sum|input-pin|sidechain-ports|pin-buffer|sidechain-source)' "$work/ardour.log")"
 echo "$measured"
 
 failures=0
@@ -136,6 +137,8 @@ expect "the plug-in shows two main and two sidechain input pins" \
 expect "adding a sidechain gives it two ports" "$(grep -c -x 'sidechain-ports	2' <<<"$measured")"
 expect "Ardour feeds the track to pins 1 and 2 and the sidechain to pins 3 and 4" \
     "$([[ "$(grep '^pin-buffer' <<<"$measured" | cut -f 3 | paste -sd ' ')" == "1 2 3 4" ]] && echo 1)"
+expect "the sidechain's two ports are connected to the dummy device's third and fourth test signals" \
+    "$([[ "$(grep '^sidechain-source' <<<"$measured" | cut -f 3 | paste -sd ' ')" == "true true" ]] && echo 1)"
 read -r _ output_peak output_samples < <(grep '^plugin-output' <<<"$measured")
 read -r _ sum_peak sum_samples < <(grep '^sum' <<<"$measured")
 expect "the plug-in's output carries the tones (peak $output_peak over $output_samples samples)" \
