@@ -2,8 +2,8 @@
 # build folder gets an overlay of Debian's module tree: real folders, a symbolic link for every unchanged file, and a
 # patched copy of each file a patch changes. A patch applies only when its context matches exactly, so a JUCE update
 # that changes a patched file stops the configure step instead of building an unpatched or misapplied wrapper.
-# Only the plug-in format wrappers compile against the overlay; everything else keeps Debian's paths,
-# so the compiler cache keeps hitting for them (and the overlay is rebuilt only when a patch or JUCE changes).
+# Only the plug-in format wrappers compile against the overlay; everything else keeps Debian's paths, so the compiler
+# cache keeps hitting for it, and the overlay is made again only when a patch or JUCE changes.
 
 set(ONDREL_JUCE_OVERLAY "${CMAKE_BINARY_DIR}/juce-modules")
 file(GLOB ondrel_juce_patches CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
