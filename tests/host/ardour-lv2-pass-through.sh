@@ -69,11 +69,11 @@ local plugin = ARDOUR.LuaAPI.new_plugin(session, "$uri", ARDOUR.PluginType.LV2, 
 assert(not plugin:isnil(), "Ardour did not find the LV2 plug-in")
 assert(device:add_processor_by_index(plugin, 0, nil, true) == 0, "the plug-in did not go onto the track")
 local audio = ARDOUR.DataType("audio")
+device:add_sidechain(plugin:to_plugininsert())
 for pin = 0, 3 do
   local port = plugin:to_plugininsert():plugin(0):describe_io_port(audio, true, pin)
   print(string.format("input-pin\t%d\t%s", pin + 1, port.is_sidechain and "sidechain" or "main"))
 end
-device:add_sidechain(plugin:to_plugininsert())
 local sidechain = plugin:to_plugininsert():sidechain_input()
 print(string.format("sidechain-ports\t%d", sidechain:n_ports():n_audio()))
 -- Whatever Ardour made, two ports carry the tones below, so that the pass-through is measured either way.
