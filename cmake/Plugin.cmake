@@ -42,10 +42,15 @@ target_compile_definitions(OndrelDurud
 # Debian's JUCE defines the LV2 URI as the plug-in name before its generated JuceLV2Defines.h is read, so the
 # wrapper gets the URI directly (only the wrapper's own files use it; the shared code stays as it is).
 target_compile_definitions(OndrelDurud_LV2 PRIVATE "JucePlugin_LV2URI=\"${ONDREL_LV2_URI}\"")
-# After JUCE's own step that writes the bundle's Turtle files.
+# After JUCE's own step that writes the bundle's Turtle files: scale points, sidechain ports, validator findings.
 add_custom_command(TARGET OndrelDurud_LV2 POST_BUILD
-    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/lv2-plain-scale-points.sh "$<TARGET_FILE_DIR:OndrelDurud_LV2>/dsp.ttl"
+    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/lv2-mend-bundle.sh "$<TARGET_FILE_DIR:OndrelDurud_LV2>" "${ONDREL_LV2_URI}"
     VERBATIM)
+
+# The VST3 and LV2 wrappers build with the checked fixes to Debian's JUCE (see JucePatches.cmake).
+include(${PROJECT_SOURCE_DIR}/cmake/JucePatches.cmake)
+ondrel_use_patched_juce(OndrelDurud_VST3 VST3)
+ondrel_use_patched_juce(OndrelDurud_LV2 LV2)
 
 target_include_directories(OndrelDurud
     PUBLIC

@@ -14,6 +14,8 @@ packages=(
     lilv-utils serdi jalv jackd2 x11-apps netpbm
     # Packages: CPack's Debian generator (dpkg-shlibdeps, file), the man page (help2man, man-db), lintian.
     dpkg-dev file help2man man-db lintian
+    # The LV2 project's own bundle validator (lv2_validate) and the checker it runs (sord_validate).
+    lv2-dev sordi
 )
 
 # The fonts come from npm packages; a machine whose nodejs already ships npm needs nothing more.

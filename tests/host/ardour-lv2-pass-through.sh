@@ -3,6 +3,8 @@
 # (another pair on its sidechain) while a second track plays the same tones with inverted polarity; a bus sums both.
 # The sum is exactly zero only when the plug-in's output equals its main input bit for bit. Small measuring
 # processors (Lua DSP scripts) keep the peak and the sample count of the plug-in's output and of the sum.
+# The sidechain as Ardour wires it: the plug-in's four audio inputs are two main and two sidechain pins, adding a
+# sidechain gives it two ports, and Ardour feeds the sidechain's two buffers (after the track's two) to pins 3 and 4.
 # (lv2apply cannot do this: it connects only audio and control ports, and JUCE's LV2 plug-ins need their message ports.)
 # Usage: ardour-lv2-pass-through.sh BUNDLE URI
 set -euo pipefail
@@ -66,9 +68,22 @@ local device = new_track("Device")
 local plugin = ARDOUR.LuaAPI.new_plugin(session, "$uri", ARDOUR.PluginType.LV2, "")
 assert(not plugin:isnil(), "Ardour did not find the LV2 plug-in")
 assert(device:add_processor_by_index(plugin, 0, nil, true) == 0, "the plug-in did not go onto the track")
+local audio = ARDOUR.DataType("audio")
 device:add_sidechain(plugin:to_plugininsert())
+for pin = 0, 3 do
+  local port = plugin:to_plugininsert():plugin(0):describe_io_port(audio, true, pin)
+  print(string.format("input-pin\t%d\t%s", pin + 1, port.is_sidechain and "sidechain" or "main"))
+end
 local sidechain = plugin:to_plugininsert():sidechain_input()
-while sidechain:n_ports():n_audio() < 2 do sidechain:add_port("", nil, ARDOUR.DataType("audio")) end
+print(string.format("sidechain-ports\t%d", sidechain:n_ports():n_audio()))
+-- Whatever Ardour made, two ports carry the tones below, so that the pass-through is measured either way.
+while sidechain:n_ports():n_audio() < 2 do sidechain:add_port("", nil, audio) end
+local pins = plugin:to_plugininsert():input_map(0)
+for pin = 0, 3 do
+  local buffer = pins:get(audio, pin)
+  print(string.format("pin-buffer\t%d\t%s", pin + 1, buffer < 4 and tostring(buffer + 1) or "none"))
+end
+pins = nil
 
 local inverted = new_track("Inverted")
 inverted:phase_control():set_phase_invert(0, true)
@@ -84,6 +99,7 @@ for c = 0, 1 do
     track:output():audio(c):connect(sum:input():audio(c):name())
   end
   sidechain:audio(c):connect("system:capture_" .. (c + 3))
+  print(string.format("sidechain-source\t%d\t%s", c + 1, tostring(sidechain:audio(c):connected_to("system:capture_" .. (c + 3)))))
   sum:output():audio(c):disconnect_all()
 end
 for _, track in ipairs({ device, inverted }) do
@@ -109,13 +125,20 @@ if ! ardour7-lua "$work/pass-through.lua" >"$work/ardour.log" 2>&1; then
     tail -n 20 "$work/ardour.log"
     exit 1
 fi
-measured="$(grep -E '^(plugin-output|sum)' "$work/ardour.log")"
+measured="$(grep -E '^(plugin-output|sum|input-pin|sidechain-ports|pin-buffer|sidechain-source)' "$work/ardour.log")"
 echo "$measured"
 
 failures=0
 expect() {
     if [[ "$2" == 1 ]]; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
 }
+expect "the plug-in shows two main and two sidechain input pins" \
+    "$([[ "$(grep '^input-pin' <<<"$measured" | cut -f 3 | paste -sd ' ')" == "main main sidechain sidechain" ]] && echo 1)"
+expect "adding a sidechain gives it two ports" "$(grep -c -x 'sidechain-ports	2' <<<"$measured")"
+expect "Ardour feeds the track to pins 1 and 2 and the sidechain to pins 3 and 4" \
+    "$([[ "$(grep '^pin-buffer' <<<"$measured" | cut -f 3 | paste -sd ' ')" == "1 2 3 4" ]] && echo 1)"
+expect "the sidechain's two ports are connected to the dummy device's third and fourth test signals" \
+    "$([[ "$(grep '^sidechain-source' <<<"$measured" | cut -f 3 | paste -sd ' ')" == "true true" ]] && echo 1)"
 read -r _ output_peak output_samples < <(grep '^plugin-output' <<<"$measured")
 read -r _ sum_peak sum_samples < <(grep '^sum' <<<"$measured")
 expect "the plug-in's output carries the tones (peak $output_peak over $output_samples samples)" \

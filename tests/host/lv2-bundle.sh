@@ -59,6 +59,14 @@ mainInput input_group_1
 mainOutput output_group_1
 output_group_1 Output" "$groups"
 
+# The ports LV2 hosts take for sidechain inputs (lv2:isSideChain), by symbol.
+sidechain_ports="$(awk '
+    $2 == "<http://lv2plug.in/ns/lv2core#symbol>" { symbol[$1] = $3 }
+    $2 == "<http://lv2plug.in/ns/lv2core#portProperty>" && $3 == "<http://lv2plug.in/ns/lv2core#isSideChain>" { marked[$1] = 1 }
+    END { for (node in marked) print symbol[node] }' <<<"$triples" | tr -d '"' | sort)"
+same "the sidechain's two ports, and only they, are marked lv2:isSideChain" "audio_in_3
+audio_in_4" "$sidechain_ports"
+
 # The parameters a host offers (patch:writable, in order), each as the table program prints it.
 parameters="$(awk -v plugin="<$uri>" -v prefix="<$uri:" '
     function literal(  text) { text = $0; sub(/^[^"]*"/, "", text); sub(/"[^"]*$/, "", text); return text }
