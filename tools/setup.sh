@@ -12,6 +12,8 @@ packages=(
     ardour
     # LV2 host checks: lilv's tools and serd's parser, jalv on a dummy JACK server, and screenshots (xwd, netpbm).
     lilv-utils serdi jalv jackd2 x11-apps netpbm
+    # The update check's https tests: a local TLS server and its self-signed certificate; the system's trust store.
+    openssl ca-certificates
 )
 
 # The fonts come from npm packages; a machine whose nodejs already ships npm needs nothing more.
