@@ -292,7 +292,7 @@ TEST(UpdateCheck, OverHttpsOnlyATrustedServerOnTheSameSchemeAnswers)
     const auto newer = newerMinor();
     LocalHttpServer plain(LocalHttpServer::reply(record("9.0"))); // would answer if a redirect reached it
     test_support::LocalTlsServer answering(path, httpResponse("200 OK", record(newer)));
-    ASSERT_TRUE(answering.isRunning()) << answering.log();
+    ASSERT_TRUE(answering.isRunning()) << "openssl s_server did not start: " << answering.log();
     test_support::LocalTlsServer toHttps(path, httpResponse("302 Found\r\nLocation: " + answering.address(path)));
     test_support::LocalTlsServer toHttp(path, httpResponse("302 Found\r\nLocation: " + plain.address(path)));
     ASSERT_TRUE(toHttps.isRunning()) << toHttps.log();

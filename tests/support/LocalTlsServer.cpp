@@ -15,11 +15,9 @@ namespace test_support
 {
 namespace
 {
-// Starts openssl with the arguments in `folder`, its output (both streams) appended to the folder's log.
-pid_t spawnOpenssl(const juce::File& folder, const std::vector<std::string>& arguments)
+// Starts the command in `folder`, its output (both streams) appended to the folder's log.
+pid_t spawnIn(const juce::File& folder, std::vector<std::string> words)
 {
-    std::vector<std::string> words { "openssl" };
-    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& word : words)
         argv.push_back(word.data());
@@ -34,14 +32,14 @@ pid_t spawnOpenssl(const juce::File& folder, const std::vector<std::string>& arg
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return failed == 0 ? pid : -1;
 }
 
-bool runOpenssl(const juce::File& folder, const std::vector<std::string>& arguments)
+bool runIn(const juce::File& folder, std::vector<std::string> words)
 {
-    const pid_t pid = spawnOpenssl(folder, arguments);
+    const pid_t pid = spawnIn(folder, std::move(words));
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -56,15 +54,17 @@ LocalTlsServer::LocalTlsServer(const std::string& path, const std::string& respo
     file.replaceWithData(response.data(), response.size());
 
     // An elliptic-curve key takes milliseconds to make, an RSA key up to a second.
-    if (! runOpenssl(root, { "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                             "-keyout", "key.pem", "-out", "cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1",
-                             "-addext", "subjectAltName=IP:127.0.0.1" }))
+    if (! runIn(root, { "openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                        "-nodes", "-keyout", "key.pem", "-out", "cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1",
+                        "-addext", "subjectAltName=IP:127.0.0.1" }))
         return;
     root.getChildFile("server.log").deleteFile();
 
-    // Port 0: the system picks a free one, which s_server reports as "ACCEPT 127.0.0.1:<port>".
-    server = spawnOpenssl(root, { "s_server", "-accept", "127.0.0.1:0", "-cert", "cert.pem", "-key", "key.pem",
-                                  "-HTTP" });
+    // Port 0: the system picks a free one, which s_server reports as "ACCEPT 127.0.0.1:<port>". Under `timeout`,
+    // so that a test program that dies before its destructor runs leaves no server behind for long; timeout passes
+    // the destructor's SIGTERM on to s_server.
+    server = spawnIn(root, { "timeout", "60", "openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", "cert.pem",
+                             "-key", "key.pem", "-HTTP" });
     if (server <= 0)
         return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -73,13 +73,18 @@ LocalTlsServer::LocalTlsServer(const std::string& path, const std::string& respo
         const juce::String text = log();
         if (text.contains("ACCEPT 127.0.0.1:"))
             listeningPort = text.fromFirstOccurrenceOf("ACCEPT 127.0.0.1:", false, false).getIntValue();
+        else if (int status = 0; waitpid(server, &status, WNOHANG) == server)
+            server = -1; // it ended without listening; the log says why
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (server <= 0)
+            return;
     }
 }
 
 LocalTlsServer::~LocalTlsServer()
 {
+    // Only the process this object started (timeout, which ends its s_server with it).
     if (server > 0)
     {
         kill(server, SIGTERM);

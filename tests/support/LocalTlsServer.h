@@ -21,7 +21,8 @@ public:
     // Ends the openssl process this object started, and only that one.
     ~LocalTlsServer();
 
-    // False when openssl could not make the certificate or start listening; log() then says why.
+    // False when openssl could not make the certificate or start listening; log() then says why (and is empty when
+    // there is no openssl to run: tools/setup.sh installs it).
     bool isRunning() const noexcept { return listeningPort > 0; }
     int port() const noexcept { return listeningPort; }
     std::string address(const std::string& path) const;
