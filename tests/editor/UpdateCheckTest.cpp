@@ -475,7 +475,9 @@ void expectReadableLayout(UpdateCheckDialog& dialog)
         SCOPED_TRACE(texts[i].text.substring(0, 40));
         EXPECT_TRUE(local.contains(box)) << box.toString() << " in " << local.toString();
         if (i > 0)
+        {
             EXPECT_GE(texts[i].bounds.getY(), texts[i - 1].bounds.getBottom()) << "below the text before it";
+        }
         for (const auto& button : buttons)
             EXPECT_FALSE(box.intersects(button)) << box.toString() << " on a button at " << button.toString();
     }
@@ -593,7 +595,9 @@ TEST_F(UpdateDialogTest, EveryTextFitsAndTheListStopsAtItsCap)
         dialog.setChanges(c.changes);
         dialog.setDownloadUrl(c.download ? "https://example.invalid/get" : "");
         if (c.maximumHeight > 0)
+        {
             EXPECT_LE(dialog.getHeight(), c.maximumHeight);
+        }
         EXPECT_EQ(dialog.getWidth(), UpdateCheckDialog::kWidth);
         expectReadableLayout(dialog);
 
@@ -612,7 +616,9 @@ TEST_F(UpdateDialogTest, EveryTextFitsAndTheListStopsAtItsCap)
             EXPECT_TRUE(texts[(size_t) i + (c.message.isEmpty() ? 1 : 2)].text.startsWith(
                 bullet(c.changes[i].substring(0, 40))));
         if (c.message.isNotEmpty())
+        {
             EXPECT_EQ(texts[1].text, c.message) << "the message is always shown";
+        }
 
         if (c.maximumHeight == 0)
         {
