@@ -64,13 +64,13 @@ juce::String currentPart(int index)
     return juce::String(juce::StringArray::fromTokens(kCurrent, ".", "")[index].getIntValue());
 }
 
-// "1.1.6" -> "1.2": a newer second part and no third.
+// a.b.c -> a.(b+1): a newer second part and no third.
 juce::String newerMinor()
 {
     return currentPart(0) + "." + juce::String(currentPart(1).getIntValue() + 1);
 }
 
-// "1.1.6" -> "1.1.5": the last part that is not 0 one lower.
+// a.b.c -> a.b.(c-1): the last part that is not 0 one lower.
 juce::String older()
 {
     auto parts = juce::StringArray::fromTokens(kCurrent, ".", "");
