@@ -21,21 +21,18 @@ constexpr size_t kButtonGap = 6; // semantic space entry between the buttons
 using dialog_card::layoutBody;
 using dialog_card::titleFont;
 
-juce::String bulleted(const juce::String& line)
+const juce::String& ellipsisText()
 {
-    return juce::String::charToString((juce::juce_wchar) 0x2022) + " " + line;
+    static const juce::String text = juce::String::charToString((juce::juce_wchar) 0x2026);
+    return text;
 }
 
-// Draws a block at the given top, clipped to what is left of the area.
-template <typename Draw>
-void drawClipped(juce::Graphics& g, juce::Rectangle<float> area, float top, float height, Draw&& draw)
+juce::String bulleted(const juce::String& line)
 {
-    const auto block = juce::Rectangle<float>(area.getX(), top, area.getWidth(), height).getIntersection(area);
-    if (block.isEmpty())
-        return;
-    juce::Graphics::ScopedSaveState saved(g);
-    g.reduceClipRegion(block.getSmallestIntegerContainer());
-    draw(juce::Rectangle<float>(area.getX(), top, area.getWidth(), height));
+    const auto shown = line.length() > UpdateCheckDialog::kMaxChangeLength
+                           ? line.substring(0, UpdateCheckDialog::kMaxChangeLength) + ellipsisText()
+                           : line;
+    return juce::String::charToString((juce::juce_wchar) 0x2022) + " " + shown;
 }
 } // namespace
 
@@ -56,6 +53,7 @@ UpdateCheckDialog::UpdateCheckDialog()
     addAndMakeVisible(*closeButton);
     addChildComponent(*downloadButton);
     juce::Component::setTitle(title);
+    layoutTexts();
 }
 
 UpdateCheckDialog::~UpdateCheckDialog() = default;
@@ -89,62 +87,141 @@ void UpdateCheckDialog::setDownloadUrl(const juce::String& newUrl)
     resized();
 }
 
+void UpdateCheckDialog::setMaximumHeight(int height)
+{
+    maximumHeight = juce::jmax(0, height);
+    if (sizedToTexts) // until then the dialog keeps the size it started with
+        recalculateSize();
+}
+
 int UpdateCheckDialog::preferredHeight() const
 {
+    return laidOutHeight;
+}
+
+void UpdateCheckDialog::layoutTexts()
+{
     const auto width = (float) kTextWidth;
+    laidOutColour = dialog_card::bodyColour();
+    const auto lay = [this, width](const juce::String& text) {
+        return Block { text, layoutBody(text, width, laidOutColour), {} };
+    };
+
+    blocks.clear();
+    hasMessageBlock = message.isNotEmpty();
+    if (hasMessageBlock)
+        blocks.push_back(lay(message));
+    const int shownChanges = juce::jmin(changes.size(), kMaxChangeLines);
+    for (int i = 0; i < shownChanges; ++i)
+        blocks.push_back(lay(bulleted(changes[i])));
+    changesCut = changes.size() > kMaxChangeLines;
+    ellipsis = lay(ellipsisText());
+
     float height = kTitleGap + titleFont().getHeight() + (float) (2 * kMargin);
-    if (message.isNotEmpty())
-        height += layoutBody(message, width, {}).getHeight();
+    for (const auto& block : blocks)
+        height += block.layout.getHeight();
     if (! changes.isEmpty())
     {
-        height += kChangesGap;
-        for (const auto& line : changes)
-            height += layoutBody(bulleted(line), width, {}).getHeight() + kChangeLineGap;
+        height += kChangesGap + (float) shownChanges * kChangeLineGap;
+        if (changesCut)
+            height += ellipsis.layout.getHeight() + kChangeLineGap;
     }
     height += kButtonRowGap + (float) kButtonHeight;
-    return (int) std::ceil(height);
+    laidOutHeight = (int) std::ceil(height);
 }
 
 void UpdateCheckDialog::recalculateSize()
 {
-    setSize(kWidth, preferredHeight());
+    layoutTexts();
+    sizedToTexts = true;
+    setSize(kWidth, maximumHeight > 0 ? juce::jmin(laidOutHeight, maximumHeight) : laidOutHeight);
+    placeTexts(); // also when the size stayed, as it does at the maximum height
+}
+
+void UpdateCheckDialog::placeTexts()
+{
+    const auto inner = getLocalBounds().toFloat().reduced((float) kMargin);
+    const float buttonRow = juce::jmin((float) kButtonHeight, inner.getHeight());
+    textArea = inner.withTrimmedBottom(buttonRow + kButtonRowGap);
+    const float titleHeight = titleFont().getHeight();
+    titleBounds = inner.withHeight(titleHeight).getIntersection(inner);
+
+    const auto row = [this](float top, const Block& block) {
+        return juce::Rectangle<float>(textArea.getX(), top, textArea.getWidth(), block.layout.getHeight());
+    };
+    float y = inner.getY() + titleHeight + kTitleGap;
+    size_t next = 0;
+    if (hasMessageBlock)
+    {
+        // Always drawn, cut at the button row if it must be: without it the dialog says nothing.
+        auto& block = blocks[next++];
+        block.bounds = row(y, block).getIntersection(textArea);
+        y += block.layout.getHeight();
+    }
+
+    // Change lines, whole or not at all; when some are left out, the last place goes to "…".
+    const size_t firstChange = next;
+    const float changesTop = y + kChangesGap;
+    const auto topAfter = [&](size_t index) {
+        return index == firstChange ? changesTop : blocks[index - 1].bounds.getBottom() + kChangeLineGap;
+    };
+    const auto fits = [this](juce::Rectangle<float> r) { return r.getBottom() <= textArea.getBottom(); };
+    for (; next < blocks.size() && fits(row(topAfter(next), blocks[next])); ++next)
+        blocks[next].bounds = row(topAfter(next), blocks[next]);
+    for (size_t i = next; i < blocks.size(); ++i)
+        blocks[i].bounds = {};
+
+    ellipsis.bounds = {};
+    if (changesCut || next < blocks.size())
+    {
+        while (next > firstChange && ! fits(row(topAfter(next), ellipsis)))
+            blocks[--next].bounds = {};
+        if (fits(row(topAfter(next), ellipsis)))
+            ellipsis.bounds = row(topAfter(next), ellipsis);
+    }
+}
+
+std::vector<UpdateCheckDialog::ShownText> UpdateCheckDialog::getShownTexts() const
+{
+    std::vector<ShownText> shown;
+    if (! titleBounds.isEmpty())
+        shown.push_back({ title, titleBounds });
+    for (const auto& block : blocks)
+        if (! block.bounds.isEmpty())
+            shown.push_back({ block.text, block.bounds });
+    if (! ellipsis.bounds.isEmpty())
+        shown.push_back({ ellipsis.text, ellipsis.bounds });
+    return shown;
 }
 
 void UpdateCheckDialog::paint(juce::Graphics& g)
 {
+    if (dialog_card::bodyColour() != laidOutColour) // the theme changed under an open dialog
+    {
+        layoutTexts();
+        placeTexts();
+    }
+
     const auto bounds = getLocalBounds().toFloat();
     dialog_card::paintCard(g, bounds);
 
-    const auto inner = bounds.reduced((float) kMargin);
-    float y = inner.getY();
-
-    const auto heading = titleFont();
-    const float titleHeight = heading.getHeight();
-    drawClipped(g, inner, y, titleHeight, [&](juce::Rectangle<float> area) {
+    if (! titleBounds.isEmpty())
+    {
         g.setColour(dialog_card::titleColour());
-        g.setFont(heading);
-        g.drawText(title, area, juce::Justification::centredLeft, true);
-    });
-    y += titleHeight + kTitleGap;
-
-    const auto bodyColour = dialog_card::bodyColour();
-    if (message.isNotEmpty())
-    {
-        const auto layout = layoutBody(message, inner.getWidth(), bodyColour);
-        drawClipped(g, inner, y, layout.getHeight(), [&](juce::Rectangle<float> area) { layout.draw(g, area); });
-        y += layout.getHeight();
+        g.setFont(titleFont());
+        g.drawText(title, titleBounds, juce::Justification::centredLeft, true);
     }
 
-    if (! changes.isEmpty())
-    {
-        y += kChangesGap;
-        for (const auto& line : changes)
-        {
-            const auto layout = layoutBody(bulleted(line), inner.getWidth(), bodyColour);
-            drawClipped(g, inner, y, layout.getHeight(), [&](juce::Rectangle<float> area) { layout.draw(g, area); });
-            y += layout.getHeight() + kChangeLineGap;
-        }
-    }
+    if (textArea.isEmpty())
+        return;
+    g.reduceClipRegion(textArea.getSmallestIntegerContainer());
+    const auto draw = [&g](const Block& block) {
+        if (! block.bounds.isEmpty())
+            block.layout.draw(g, block.bounds.withHeight(block.layout.getHeight()));
+    };
+    for (const auto& block : blocks)
+        draw(block);
+    draw(ellipsis);
 }
 
 void UpdateCheckDialog::resized()
@@ -157,6 +234,7 @@ void UpdateCheckDialog::resized()
         row.removeFromRight(DesignTokens::Semantic::space()[kButtonGap]);
     }
     closeButton->setBounds(row.removeFromRight(kCloseWidth));
+    placeTexts();
 }
 
 UpdateCheckOverlay::UpdateCheckOverlay()
@@ -186,13 +264,18 @@ void UpdateCheckOverlay::showOutcome(const UpdateCheckOutcome& outcome)
     dialog.setMessage(outcome.message);
     if (outcome.showsChanges)
         dialog.setChanges(outcome.changes);
-    if (outcome.recentres)
-        centreDialog();
 }
 
 void UpdateCheckOverlay::resized()
 {
+    dialog.setMaximumHeight(getHeight());
     centreDialog();
+}
+
+void UpdateCheckOverlay::childBoundsChanged(juce::Component* child)
+{
+    if (child == &dialog)
+        centreDialog(); // a no-op once centred, so the move it makes ends here
 }
 
 void UpdateCheckOverlay::mouseDown(const juce::MouseEvent& e)

@@ -9,22 +9,31 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class UpdateCheckDialog : public juce::Component
 {
 public:
     static constexpr int kWidth = 380;
     static constexpr int kInitialHeight = 160;
+    // The server decides how many changes it lists: at most this many lines are shown, then "…" for the rest.
+    static constexpr int kMaxChangeLines = 20;
+    // A longer change line is cut and ends in "…", so one line cannot cost a long layout or fill the dialog.
+    static constexpr int kMaxChangeLength = 300;
 
     UpdateCheckDialog();
     ~UpdateCheckDialog() override;
 
-    // Each text change resizes the dialog to fit (keeping its top-left corner) and repaints it.
+    // Each text change lays the texts out once, resizes the dialog to fit (up to the maximum height) and repaints.
     void setTitle(const juce::String& newTitle);
     void setMessage(const juce::String& newMessage);
     void setChanges(const juce::StringArray& newChanges);
     // Download shows exactly when the address is not empty.
     void setDownloadUrl(const juce::String& newUrl);
+
+    // The dialog never grows taller than this (the overlay passes the editor's height); change lines that no longer
+    // fit give way to "…". Zero or less means no limit.
+    void setMaximumHeight(int height);
 
     const juce::String& getTitle() const noexcept { return title; }
     const juce::String& getMessage() const noexcept { return message; }
@@ -33,7 +42,16 @@ public:
     ui_core::TextButton& getCloseButton() noexcept { return *closeButton; }
     ui_core::TextButton& getDownloadButton() noexcept { return *downloadButton; }
 
-    // The height the texts need at the dialog's fixed width.
+    // A text as paint() draws it: the title, the message, each change line shown ("• " and the line) and the "…"
+    // that stands for lines left out, top to bottom, in the dialog's coordinates.
+    struct ShownText
+    {
+        juce::String text;
+        juce::Rectangle<float> bounds;
+    };
+    std::vector<ShownText> getShownTexts() const;
+
+    // The height the texts need at the dialog's fixed width, before the maximum height applies.
     int preferredHeight() const;
     void recalculateSize();
 
@@ -44,12 +62,34 @@ public:
     std::function<void(const juce::String&)> onDownload;
 
 private:
+    // A body text laid out once when the texts change; painting only draws it.
+    struct Block
+    {
+        juce::String text;
+        juce::TextLayout layout;
+        juce::Rectangle<float> bounds; // empty while the block is not shown
+    };
+
+    void layoutTexts();
+    void placeTexts();
+
     juce::String title { "Update Check" };
     juce::String message;
     juce::StringArray changes;
     juce::String downloadUrl;
     std::unique_ptr<ui_core::TextButton> closeButton;
     std::unique_ptr<ui_core::TextButton> downloadButton;
+    int maximumHeight = 0;
+    bool sizedToTexts = false;
+
+    juce::Colour laidOutColour;
+    int laidOutHeight = 0;
+    juce::Rectangle<float> titleBounds;
+    juce::Rectangle<float> textArea; // between the title and the buttons: no body text is drawn outside it
+    std::vector<Block> blocks;        // the message (when there is one), then the change lines up to the cap
+    bool hasMessageBlock = false;
+    bool changesCut = false;          // more changes than kMaxChangeLines
+    Block ellipsis;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UpdateCheckDialog)
 };
@@ -64,11 +104,12 @@ public:
     // Centres the dialog at its size, 380 x 160 while it has none.
     void centreDialog();
 
-    // Puts an outcome into the dialog. Answers from the server also hide Download and point it at the browser,
-    // then centre the dialog again; the two failures only change its height.
+    // Puts an outcome into the dialog. Answers from the server also hide Download and point it at the browser.
     void showOutcome(const UpdateCheckOutcome& outcome);
 
     void resized() override;
+    // Every size the texts give the dialog is centred at once, whichever text set it.
+    void childBoundsChanged(juce::Component* child) override;
     void mouseDown(const juce::MouseEvent& e) override;
 
 private:

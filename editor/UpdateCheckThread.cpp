@@ -48,7 +48,7 @@ void UpdateCheckThread::run()
 {
     if (threadShouldExit())
         return;
-    auto reply = fetch.get(UpdateServer::versionAddress(), timeLimit);
+    auto reply = fetch.get(UpdateServer::versionAddress(), timeLimit, UpdateServer::trustedCertificates());
     if (threadShouldExit())
         return;
     juce::MessageManager::callAsync([deliverTo = deliver, reply = std::move(reply), version = currentVersion] {

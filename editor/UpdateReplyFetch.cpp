@@ -60,9 +60,12 @@ struct EasyHandle
 };
 
 bool configure(CURL* easy, const juce::String& address, const juce::String& scheme, Transfer& transfer,
-               std::chrono::milliseconds timeLimit)
+               std::chrono::milliseconds timeLimit, const juce::File& trustedAuthorities)
 {
     const auto ok = [](CURLcode code) { return code == CURLE_OK; };
+    if (trustedAuthorities != juce::File()
+        && ! ok(curl_easy_setopt(easy, CURLOPT_CAINFO, trustedAuthorities.getFullPathName().toRawUTF8())))
+        return false;
     return ok(curl_easy_setopt(easy, CURLOPT_URL, address.toRawUTF8()))
         && ok(curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L))
         // The starting scheme only, for the first request and every redirect: https never falls back to http,
@@ -107,7 +110,8 @@ void UpdateReplyFetch::cancel() noexcept
         curl_multi_wakeup(multi->handle); // also wakes the next poll when none is waiting yet
 }
 
-UpdateReplyFetch::Result UpdateReplyFetch::get(const juce::URL& address, std::chrono::milliseconds timeLimit)
+UpdateReplyFetch::Result UpdateReplyFetch::get(const juce::URL& address, std::chrono::milliseconds timeLimit,
+                                               const juce::File& trustedAuthorities)
 {
     using Clock = std::chrono::steady_clock;
     if (cancelled.load())
@@ -118,7 +122,7 @@ UpdateReplyFetch::Result UpdateReplyFetch::get(const juce::URL& address, std::ch
     EasyHandle easy;
     Transfer transfer;
     if ((scheme != "http" && scheme != "https") || easy.handle == nullptr || multi->handle == nullptr
-        || ! configure(easy.handle, text, scheme, transfer, timeLimit)
+        || ! configure(easy.handle, text, scheme, transfer, timeLimit, trustedAuthorities)
         || curl_multi_add_handle(multi->handle, easy.handle) != CURLM_OK)
         return { {}, Status::noConnection };
 

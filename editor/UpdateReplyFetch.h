@@ -34,8 +34,10 @@ public:
     ~UpdateReplyFetch();
 
     // Blocks until the reply is in, the time limit has passed or cancel() is called. Only http and https addresses
-    // are fetched, and redirects are followed only to the scheme the address starts with.
-    Result get(const juce::URL& address, std::chrono::milliseconds timeLimit = kDefaultTimeLimit);
+    // are fetched, and redirects are followed only to the scheme the address starts with. An https server must
+    // prove itself with a certificate from trustedAuthorities (a PEM file), or from the system's store when none.
+    Result get(const juce::URL& address, std::chrono::milliseconds timeLimit = kDefaultTimeLimit,
+               const juce::File& trustedAuthorities = {});
 
     // Any thread, any time, also before get(): that fetch and every later one end as cancelled.
     void cancel() noexcept;

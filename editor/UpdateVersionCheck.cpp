@@ -110,7 +110,6 @@ UpdateCheckOutcome UpdateVersionCheck::evaluate(const juce::String& reply, const
         return unusableReply();
 
     UpdateCheckOutcome outcome;
-    outcome.recentres = true;
     if (currentVersion.startsWith("dev-"))
     {
         outcome.kind = UpdateCheckOutcome::Kind::developmentBuild;

@@ -23,8 +23,6 @@ struct UpdateCheckOutcome
     // Whether the dialog's change list becomes `changes`; otherwise the list is left as it was.
     bool showsChanges = false;
     juce::StringArray changes;
-    // Whether the dialog is centred again at its new size; otherwise it keeps its top-left corner.
-    bool recentres = false;
 };
 
 struct UpdateVersionCheck

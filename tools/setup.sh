@@ -16,6 +16,8 @@ packages=(
     dpkg-dev file help2man man-db lintian
     # The LV2 project's own bundle validator (lv2_validate) and the checker it runs (sord_validate).
     lv2-dev sordi
+    # The update check's https tests: a local TLS server and its self-signed certificate; the system's trust store.
+    openssl ca-certificates
 )
 
 # The fonts come from npm packages; a machine whose nodejs already ships npm needs nothing more.

@@ -15,6 +15,8 @@
 #include "support/ReviewImages.h"
 #include "widgets/WidgetTestSupport.h"
 
+#include <OndrelVersion.h>
+
 namespace
 {
 using Values = ui_core::DisplaySettingsPanel::Values;
@@ -473,7 +475,7 @@ protected:
 
 TEST_F(EditorUpdateCheckTest, TheMenuItemChecksAndTheDialogShowsTheAnswer)
 {
-    test_support::LocalHttpServer server(test_support::LocalHttpServer::reply(R"({"version": "1.2", "changes": ["Faster plot", "LV2 build"]})"));
+    test_support::LocalHttpServer server(test_support::LocalHttpServer::reply(R"({"version": "9.0", "changes": ["Faster plot", "LV2 build"]})"));
     test_support::setUpdateServerPort(server.port());
     auto& ed = openEditorWithMouse();
     hoverLogo(ed);
@@ -486,7 +488,7 @@ TEST_F(EditorUpdateCheckTest, TheMenuItemChecksAndTheDialogShowsTheAnswer)
 
     ASSERT_TRUE(pumpMessagesUntil([&] { return dialogOf(ed).getTitle() != "Update Check"; }));
     EXPECT_EQ(dialogOf(ed).getTitle(), "Update Available");
-    EXPECT_EQ(dialogOf(ed).getMessage(), "A new version is available: v1.2\nYou have: v" + juce::String(ondrel::kProductVersion));
+    EXPECT_EQ(dialogOf(ed).getMessage(), "A new version is available: v9.0\nYou have: v" + juce::String(ondrel::kProductVersion));
     EXPECT_EQ(dialogOf(ed).getChanges(), juce::StringArray({ "Faster plot", "LV2 build" }));
     test_support::saveReviewPng(look(ed), "editor-dialogs", "update-available");
 
@@ -501,8 +503,7 @@ TEST_F(EditorUpdateCheckTest, TheMenuItemChecksAndTheDialogShowsTheAnswer)
 
 TEST_F(EditorUpdateCheckTest, AReplyAfterTheDialogWasClosedIsIgnored)
 {
-    test_support::LocalHttpServer server(test_support::LocalHttpServer::reply(
-        "{\"version\": \"" + std::string(ondrel::kProductVersion) + "\"}"));
+    test_support::LocalHttpServer server(test_support::LocalHttpServer::reply(std::string(R"({"version": ")") + ondrel::kProductVersion + "\"}"));
     test_support::setUpdateServerPort(server.port());
     auto& ed = openEditorWithMouse();
     ed.checkForUpdates();

@@ -1,16 +1,23 @@
-// The update check against a server on 127.0.0.1 (this program's version address points there): what each kind of
-// reply ends as, the fetch's limits and cancel, the thread's single hand-off, and the dialog's size, layout and
-// painting.
+// The update check against servers on 127.0.0.1 (this program's version address points there): what each kind of
+// reply ends as, over http and over https, the fetch's limits and cancel, the thread's single hand-off, and the
+// dialog's layout, place and painting, alone and in the editor.
+#include "EditorFixture.h"
+
 #include "design/DesignTokens.h"
+#include "design/ThemeOverrides.h"
 #include "editor/UpdateCheckDialog.h"
 #include "editor/UpdateCheckThread.h"
 #include "editor/UpdateServer.h"
 #include "editor/UpdateVersionCheck.h"
+#include "widgets/DisplayScale.h"
 #include "support/LocalHttpServer.h"
+#include "support/LocalTlsServer.h"
 #include "support/LocalUpdateServerAddress.h"
 #include "support/MessagePump.h"
 #include "support/ReviewImages.h"
 #include "support/TestEnvironment.h"
+
+#include <OndrelVersion.h>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +55,43 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kNoConnection = "Unable to check for updates.\nPlease check your internet connection.";
 const char* const kUnusable = "Unable to parse update information from server.";
-const char* const kUpToDate = "You are running the latest version. (v1.1.6)";
+
+// The running version and versions around it, so that every case holds whatever the project's version is.
+const juce::String kCurrent = ondrel::kProductVersion;
+
+juce::String currentPart(int index)
+{
+    return juce::String(juce::StringArray::fromTokens(kCurrent, ".", "")[index].getIntValue());
+}
+
+// a.b.c -> a.(b+1): a newer second part and no third.
+juce::String newerMinor()
+{
+    return currentPart(0) + "." + juce::String(currentPart(1).getIntValue() + 1);
+}
+
+// a.b.c -> a.b.(c-1): the last part that is not 0 one lower.
+juce::String older()
+{
+    auto parts = juce::StringArray::fromTokens(kCurrent, ".", "");
+    for (int i = parts.size(); --i >= 0;)
+        if (parts[i].getIntValue() > 0)
+        {
+            parts.set(i, juce::String(parts[i].getIntValue() - 1));
+            return parts.joinIntoString(".");
+        }
+    ADD_FAILURE() << "no version is older than " << kCurrent;
+    return kCurrent;
+}
+
+juce::String upToDateMessage() { return "You are running the latest version. (v" + kCurrent + ")"; }
+
+juce::String availableMessage(const juce::String& latest)
+{
+    return "A new version is available: v" + latest + "\nYou have: v" + kCurrent;
+}
+
+std::string record(const juce::String& version) { return R"({"version":")" + version.toStdString() + R"("})"; }
 
 // A port on 127.0.0.1 that was free a moment ago and has no listener, so a connection there is refused.
 int refusingPort()
@@ -73,10 +116,9 @@ struct Delivered
     juce::String version;
 };
 
-std::shared_ptr<Delivered> runCheck(int port, const juce::String& version = "1.1.6",
-                                    std::chrono::milliseconds limit = 5s)
+// One check through the thread, against the server the version address points at now.
+std::shared_ptr<Delivered> runCheckOnce(const juce::String& version, std::chrono::milliseconds limit)
 {
-    test_support::setUpdateServerPort(port);
     auto delivered = std::make_shared<Delivered>();
     UpdateCheckThread thread(
         [delivered](const UpdateReplyFetch::Result& reply, const juce::String& v) {
@@ -93,6 +135,19 @@ std::shared_ptr<Delivered> runCheck(int port, const juce::String& version = "1.1
     return delivered;
 }
 
+std::shared_ptr<Delivered> runCheck(int port, const juce::String& version = kCurrent,
+                                    std::chrono::milliseconds limit = 5s)
+{
+    test_support::setUpdateServerPort(port);
+    return runCheckOnce(version, limit);
+}
+
+std::shared_ptr<Delivered> runHttpsCheck(int port, const juce::File& trusted)
+{
+    test_support::setHttpsUpdateServer(port, trusted);
+    return runCheckOnce(kCurrent, 5s);
+}
+
 struct ReplyCase
 {
     const char* name;
@@ -101,26 +156,28 @@ struct ReplyCase
     juce::String title;
     juce::String message;
     juce::StringArray changes = {};
-    juce::String currentVersion = "1.1.6";
+    juce::String currentVersion = kCurrent;
     std::chrono::milliseconds limit = 5s;
 };
 
 TEST(UpdateCheck, EachReplyEndsAsItsOutcome)
 {
-    const juce::String available12 = "A new version is available: v1.2\nYou have: v1.1.6";
+    const auto newer = newerMinor();
+    const auto available = availableMessage(newer);
+    const auto nextMajor = juce::String(currentPart(0).getIntValue() + 1);
+    const auto newerRecord = record(newer);
     const ReplyCase cases[] = {
-        { "same version", LocalHttpServer::reply(R"({"version":"1.1.6"})"), Kind::upToDate, "You're Up to Date",
-          kUpToDate },
-        { "newer minor", LocalHttpServer::reply(R"({"version":"1.2"})"), Kind::updateAvailable, "Update Available",
-          available12 },
-        { "extra part", LocalHttpServer::reply(R"({"version":"1.1.6.1"})"), Kind::updateAvailable,
-          "Update Available", "A new version is available: v1.1.6.1\nYou have: v1.1.6" },
-        { "older on the server", LocalHttpServer::reply(R"({"version":"1.1.5"})"), Kind::upToDate,
-          "You're Up to Date", kUpToDate },
-        { "version as a number", LocalHttpServer::reply(R"({"version":2})"), Kind::updateAvailable,
-          "Update Available", "A new version is available: v2\nYou have: v1.1.6" },
-        { "array", LocalHttpServer::reply(R"(["1.2"])"), Kind::unusableReply, "Update Check", kUnusable },
-        { "object without version", LocalHttpServer::reply(R"({"latest":"1.2"})"), Kind::unusableReply,
+        { "same version", LocalHttpServer::reply(record(kCurrent)), Kind::upToDate, "You're Up to Date",
+          upToDateMessage() },
+        { "newer minor", LocalHttpServer::reply(newerRecord), Kind::updateAvailable, "Update Available", available },
+        { "extra part", LocalHttpServer::reply(record(kCurrent + ".1")), Kind::updateAvailable, "Update Available",
+          availableMessage(kCurrent + ".1") },
+        { "older on the server", LocalHttpServer::reply(record(older())), Kind::upToDate, "You're Up to Date",
+          upToDateMessage() },
+        { "version as a number", LocalHttpServer::reply(R"({"version":)" + nextMajor.toStdString() + "}"),
+          Kind::updateAvailable, "Update Available", availableMessage(nextMajor) },
+        { "array", LocalHttpServer::reply("[\"" + newer.toStdString() + "\"]"), Kind::unusableReply, "Update Check", kUnusable },
+        { "object without version", LocalHttpServer::reply(R"({"latest":"9.0"})"), Kind::unusableReply,
           "Update Check", kUnusable },
         { "version that is an object", LocalHttpServer::reply(R"({"version":{"major":2}})"),
           Kind::unusableReply, "Update Check", kUnusable },
@@ -136,22 +193,26 @@ TEST(UpdateCheck, EachReplyEndsAsItsOutcome)
         { "several MB streamed", LocalHttpServer::largeBody(4 << 20, false), Kind::unusableReply,
           "Update Check", kUnusable },
         { "exactly the size limit", LocalHttpServer::largeBody(64 * 1024, false), Kind::updateAvailable,
-          "Update Available", "A new version is available: v9.0\nYou have: v1.1.6" },
+          "Update Available", availableMessage("9.0") },
         { "never answers", LocalHttpServer::neverAnswer(), Kind::noConnection, "Update Check",
-          kNoConnection, {}, "1.1.6", 300ms },
-        { "5 redirects", LocalHttpServer::redirects(5, R"({"version":"1.2"})"),
-          Kind::updateAvailable, "Update Available", available12 },
-        { "6 redirects", LocalHttpServer::redirects(6, R"({"version":"1.2"})"), Kind::noConnection,
-          "Update Check", kNoConnection },
-        { "error status with a record", LocalHttpServer::reply(R"({"version":"1.2"})", 500),
-          Kind::updateAvailable, "Update Available", available12 },
-        { "changes", LocalHttpServer::reply(R"({"version":"1.2","changes":["Faster fit",3,{"a":1},"Bigger plot"]})"),
-          Kind::updateAvailable, "Update Available", available12, { "Faster fit", "3", "Bigger plot" } },
-        { "changes not an array", LocalHttpServer::reply(R"({"version":"1.2","changes":"Faster fit"})"),
-          Kind::updateAvailable, "Update Available", available12 },
-        { "development build", LocalHttpServer::reply(R"({"version":"1.1.5","changes":["Fix"]})"),
-          Kind::developmentBuild, "Development Build", "You are running a development build.\n\nLatest release: v1.1.5",
-          { "Fix" }, "dev-7f3a" },
+          kNoConnection, {}, kCurrent, 300ms },
+        { "5 redirects", LocalHttpServer::redirects(5, newerRecord), Kind::updateAvailable, "Update Available",
+          available },
+        { "6 redirects", LocalHttpServer::redirects(6, newerRecord), Kind::noConnection, "Update Check",
+          kNoConnection },
+        { "error status with a record", LocalHttpServer::reply(newerRecord, 500), Kind::updateAvailable,
+          "Update Available", available },
+        { "changes",
+          LocalHttpServer::reply(R"({"version":")" + newer.toStdString()
+                                 + R"(","changes":["Faster fit",3,{"a":1},"Bigger plot"]})"),
+          Kind::updateAvailable, "Update Available", available, { "Faster fit", "3", "Bigger plot" } },
+        { "changes not an array",
+          LocalHttpServer::reply(R"({"version":")" + newer.toStdString() + R"(","changes":"Faster fit"})"),
+          Kind::updateAvailable, "Update Available", available },
+        { "development build",
+          LocalHttpServer::reply(R"({"version":")" + older().toStdString() + R"(","changes":["Fix"]})"),
+          Kind::developmentBuild, "Development Build",
+          "You are running a development build.\n\nLatest release: v" + older(), { "Fix" }, "dev-7f3a" },
     };
 
     for (const auto& c : cases)
@@ -175,14 +236,13 @@ TEST(UpdateCheck, EachReplyEndsAsItsOutcome)
         EXPECT_EQ(outcome.message, c.message);
         EXPECT_EQ(outcome.changes, c.changes);
         const bool answered = c.kind != Kind::noConnection && c.kind != Kind::unusableReply;
-        EXPECT_EQ(outcome.recentres, answered);
         EXPECT_EQ(outcome.showsChanges, answered && c.kind != Kind::upToDate);
     }
 }
 
 TEST(UpdateCheck, AsksWithOneBareGetOfTheVersionPath)
 {
-    LocalHttpServer server(LocalHttpServer::reply(R"({"version":"1.1.6"})"));
+    LocalHttpServer server(LocalHttpServer::reply(record(kCurrent)));
     runCheck(server.port());
     const auto lines = server.requestLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -219,6 +279,64 @@ TEST(UpdateCheck, RedirectsStayOnTheStartingScheme)
     EXPECT_EQ(other.connectionsAccepted(), 0) << "no connection, not even a TLS handshake, reached the https target";
 }
 
+// Over https, the scheme the product asks with: a server the fetch does not trust is no connection, and a trusted
+// one may not send the check on to plain http.
+std::string httpResponse(const std::string& head, const std::string& body = {})
+{
+    return "HTTP/1.0 " + head + "\r\nContent-Type: application/json\r\n\r\n" + body;
+}
+
+TEST(UpdateCheck, OverHttpsOnlyATrustedServerOnTheSameSchemeAnswers)
+{
+    const std::string path = UpdateServer::kVersionPath;
+    const auto newer = newerMinor();
+    LocalHttpServer plain(LocalHttpServer::reply(record("9.0"))); // would answer if a redirect reached it
+    test_support::LocalTlsServer answering(path, httpResponse("200 OK", record(newer)));
+    ASSERT_TRUE(answering.isRunning()) << "openssl s_server did not start: " << answering.log();
+    test_support::LocalTlsServer toHttps(path, httpResponse("302 Found\r\nLocation: " + answering.address(path)));
+    test_support::LocalTlsServer toHttp(path, httpResponse("302 Found\r\nLocation: " + plain.address(path)));
+    ASSERT_TRUE(toHttps.isRunning()) << toHttps.log();
+    ASSERT_TRUE(toHttp.isRunning()) << toHttp.log();
+
+    // Each server has a self-signed certificate of its own; trusting them means naming all three.
+    const test_support::ScratchFolder folder;
+    const auto authorities = folder.get().getChildFile("trusted.pem");
+    for (const auto* server : { &answering, &toHttps, &toHttp })
+        ASSERT_TRUE(authorities.appendText(server->certificate().loadFileAsString()));
+
+    struct Case
+    {
+        const char* name;
+        const test_support::LocalTlsServer& server;
+        bool trusted;
+        Kind kind;
+        juce::String message;
+    };
+    const Case cases[] = {
+        { "trusted", answering, true, Kind::updateAvailable, availableMessage(newer) },
+        { "redirect to https", toHttps, true, Kind::updateAvailable, availableMessage(newer) },
+        { "redirect to http", toHttp, true, Kind::noConnection, kNoConnection },
+        { "untrusted certificate", answering, false, Kind::noConnection, kNoConnection },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int servedBefore = c.server.responsesServed();
+        const auto delivered = runHttpsCheck(c.server.port(), c.trusted ? authorities : juce::File());
+        ASSERT_EQ(delivered->count, 1);
+        const auto outcome = UpdateVersionCheck::evaluate(delivered->reply, kCurrent);
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(outcome.message, c.message);
+        // s_server logs a response once it is sent; the check may be back before the line is written.
+        pumpMessagesUntil([&] { return c.server.responsesServed() > servedBefore || ! c.trusted; }, 2s);
+        EXPECT_EQ(c.server.responsesServed() - servedBefore, c.trusted ? 1 : 0) << c.server.log();
+    }
+
+    EXPECT_EQ(plain.connectionsAccepted(), 0) << "the redirect to http was not followed";
+    EXPECT_TRUE(pumpMessagesUntil([&] { return juce::String(answering.log()).contains("unknown ca"); }, 2s))
+        << "the untrusted handshake reached the server and was refused for its certificate: " << answering.log();
+}
+
 TEST(UpdateCheck, VersionsCompareByTheirLeadingDigits)
 {
     struct Case
@@ -228,8 +346,8 @@ TEST(UpdateCheck, VersionsCompareByTheirLeadingDigits)
         int order;
     };
     const Case cases[] = {
-        { "1.1.6", "1.1.6", 0 },    { "1.1.6", "1.2", -1 },        { "1.1.6", "1.1.6.1", -1 },
-        { "1.1.6", "1.1.5", 1 },    { "1.1.6.0", "1.1.6", 0 },     { "1.10", "1.9", 1 },
+        { "3.4.7", "3.4.7", 0 },    { "3.4.7", "3.5", -1 },        { "3.4.7", "3.4.7.1", -1 },
+        { "3.4.7", "3.4.6", 1 },    { "3.4.7.0", "3.4.7", 0 },     { "1.10", "1.9", 1 },
         { "1.1a", "1.1", 0 },       { "x.1", "0.1", 0 },           { "1.01", "1.1", 0 },
         { "1.-2", "1.0", 0 },       { "2", "1.99", 1 },            { "", "0.0.0", 0 },
         { "1.99999999999999999999999", "1.99999999999999999999998", 1 },
@@ -288,7 +406,7 @@ TEST(UpdateCheck, StoppedThreadPostsNothing)
     int deliveries = 0;
     UpdateCheckThread thread([&deliveries](const UpdateReplyFetch::Result&, const juce::String&) { ++deliveries; });
     EXPECT_EQ(thread.getThreadName(), "UpdateCheck");
-    EXPECT_EQ(thread.currentVersion, "1.1.6");
+    EXPECT_EQ(thread.currentVersion, kCurrent) << "the project's version";
     thread.start();
     ASSERT_TRUE(pumpMessagesUntil([&] { return server.requestLines().size() == 1; }, 5s));
 
@@ -301,48 +419,119 @@ TEST(UpdateCheck, StoppedThreadPostsNothing)
 }
 
 //==============================================================================
-// The dialog, measured with a layout of its own rather than the dialog's.
+// The dialog, judged by what a user can see rather than by the formulas that size it: every text inside the dialog
+// and clear of the others and of the buttons, the pixels drawn where the dialog says its texts are, at most the
+// capped number of change lines, and the dialog centred inside the editor.
+
+const juce::String kEllipsis = juce::String::charToString((juce::juce_wchar) 0x2026);
+
+juce::String bullet(const juce::String& line) { return juce::String::charToString((juce::juce_wchar) 0x2022) + " " + line; }
+
+juce::StringArray numberedChanges(int count)
+{
+    juce::StringArray lines;
+    for (int i = 1; i <= count; ++i)
+        lines.add(juce::String(i));
+    return lines;
+}
+
+bool isInk(juce::Colour pixel)
+{
+    return std::abs(pixel.getBrightness() - DesignTokens::Semantic::color()[1].getBrightness()) > 0.25f;
+}
+
+std::vector<juce::Rectangle<int>> visibleButtons(UpdateCheckDialog& dialog)
+{
+    std::vector<juce::Rectangle<int>> buttons;
+    for (auto* button : { &dialog.getDownloadButton(), &dialog.getCloseButton() })
+        if (button->isVisible())
+            buttons.push_back(button->getBounds());
+    return buttons;
+}
+
+// The change lines the dialog shows ("…" not counted).
+int shownChangeLines(const UpdateCheckDialog& dialog)
+{
+    int lines = 0;
+    for (const auto& shown : dialog.getShownTexts())
+        lines += shown.text.startsWith(bullet({})) ? 1 : 0;
+    return lines;
+}
+
+// What the user can check by eye: texts and buttons inside the dialog and apart, in reading order, the title
+// first, the margins alike on every side, and ink only where the dialog says a text or a button is.
+void expectReadableLayout(UpdateCheckDialog& dialog)
+{
+    const auto local = dialog.getLocalBounds();
+    const auto texts = dialog.getShownTexts();
+    const auto buttons = visibleButtons(dialog);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front().text, dialog.getTitle());
+    ASSERT_FALSE(buttons.empty());
+
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        const auto box = texts[i].bounds.getSmallestIntegerContainer();
+        SCOPED_TRACE(texts[i].text.substring(0, 40));
+        EXPECT_TRUE(local.contains(box)) << box.toString() << " in " << local.toString();
+        if (i > 0)
+        {
+            EXPECT_GE(texts[i].bounds.getY(), texts[i - 1].bounds.getBottom()) << "below the text before it";
+        }
+        for (const auto& button : buttons)
+            EXPECT_FALSE(box.intersects(button)) << box.toString() << " on a button at " << button.toString();
+    }
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        EXPECT_TRUE(local.contains(buttons[i]));
+        for (size_t j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE(buttons[i].intersects(buttons[j]));
+    }
+
+    // Margins alike: the title's left, the buttons' right and bottom; the buttons share one row.
+    const int margin = (int) texts.front().bounds.getX();
+    EXPECT_EQ(local.getRight() - buttons.front().getRight(), margin);
+    EXPECT_EQ(local.getBottom() - buttons.front().getBottom(), margin);
+    EXPECT_EQ((int) texts.front().bounds.getY(), margin);
+    for (const auto& button : buttons)
+        EXPECT_EQ(button.getY(), buttons.front().getY());
+
+    EXPECT_LE(shownChangeLines(dialog), UpdateCheckDialog::kMaxChangeLines);
+
+    // Ink inside the card (its outline aside) lies in a text's or a button's place, and every text left ink.
+    const auto image = dialog.createComponentSnapshot(local, true, 1.0f);
+    std::vector<bool> inked(texts.size(), false);
+    int strayPixels = 0;
+    constexpr int kOutline = 8; // the outline and its rounded corners; texts keep a wider margin
+    for (int y = kOutline; y < local.getHeight() - kOutline; ++y)
+        for (int x = kOutline; x < local.getWidth() - kOutline; ++x)
+        {
+            if (! isInk(image.getPixelAt(x, y)))
+                continue;
+            bool placed = false;
+            for (size_t i = 0; i < texts.size(); ++i)
+                if (texts[i].bounds.expanded(1.0f).contains((float) x, (float) y))
+                    placed = inked[i] = true;
+            for (const auto& button : buttons)
+                placed = placed || button.contains(x, y);
+            strayPixels += placed ? 0 : 1;
+        }
+    EXPECT_EQ(strayPixels, 0) << "ink outside every text's and button's place";
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_TRUE(inked[i]) << "nothing drawn for " << texts[i].text.substring(0, 40);
+}
+
 class UpdateDialogTest : public ::testing::Test
 {
 protected:
     UpdateDialogTest() { ThemeOverrides::instance().restoreDefaults(); }
 
-    static juce::Font titleFont()
-    {
-        return ui_core::FontCatalog::fontFor(ui_core::FontCatalog::nunitoSemiBold(), 19.26f);
-    }
-
-    static float wrappedHeight(const juce::String& text)
-    {
-        juce::AttributedString s;
-        s.setWordWrap(juce::AttributedString::byWord);
-        s.setLineSpacing(1.2f);
-        s.append(text, ui_core::FontCatalog::fontFor(ui_core::FontCatalog::nunitoRegular(), 14.98f));
-        juce::TextLayout layout;
-        layout.createLayout(s, 332.0f);
-        return layout.getHeight();
-    }
-
-    static juce::String bullet(const juce::String& line) { return juce::String(juce::CharPointer_UTF8("\xe2\x80\xa2 ")) + line; }
-
-    static int expectedHeight(const juce::String& message, const juce::StringArray& changes)
-    {
-        float h = 8.0f + titleFont().getHeight() + (message.isEmpty() ? 0.0f : wrappedHeight(message)) + 48.0f;
-        if (! changes.isEmpty())
-        {
-            h += 4.0f;
-            for (const auto& line : changes)
-                h += wrappedHeight(bullet(line)) + 2.0f;
-        }
-        return (int) std::ceil(h + 8.0f + 28.0f);
-    }
-
     // The overlay over an editor-sized backdrop, as a user sees it.
     struct Scene : juce::Component
     {
-        Scene()
+        explicit Scene(int width = 700, int height = 550)
         {
-            setSize(700, 550);
+            setSize(width, height);
             overlay.setBounds(getLocalBounds());
             addAndMakeVisible(overlay);
         }
@@ -362,63 +551,115 @@ protected:
         return std::abs(a.getRed() - b.getRed()) <= 2 && std::abs(a.getGreen() - b.getGreen()) <= 2
             && std::abs(a.getBlue() - b.getBlue()) <= 2;
     }
-
-    static bool isInk(juce::Colour pixel, juce::Colour surface)
-    {
-        return std::abs(pixel.getBrightness() - surface.getBrightness()) > 0.25f;
-    }
-
-    // Rows of the area holding pixels that stand out from the dialog's surface.
-    static int inkRows(const juce::Image& image, juce::Rectangle<int> area)
-    {
-        const auto surface = DesignTokens::Semantic::color()[1];
-        int rows = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (isInk(image.getPixelAt(x, y), surface))
-                {
-                    ++rows;
-                    break;
-                }
-        return rows;
-    }
 };
 
-TEST_F(UpdateDialogTest, HeightFollowsTheTexts)
+TEST_F(UpdateDialogTest, EveryTextFitsAndTheListStopsAtItsCap)
 {
-    const juce::String longMessage = "A new version is available: v1.2\nYou have: v1.1.6 and this sentence runs on long "
-                                     "enough to wrap onto another line at the dialog's width.";
-    const juce::StringArray changes { "Faster fit", "A change note long enough that it wraps once at the width of "
-                                                    "the dialog's text column", "Bigger plot" };
+    const juce::String longMessage = "A new version is available: v9.0\nYou have: v" + kCurrent
+                                   + " and this sentence runs on long enough to wrap onto another line.";
+    const juce::StringArray three { "Faster fit", "A change note long enough that it wraps once at the width of "
+                                                  "the dialog's text column", "Bigger plot" };
     struct Case
     {
         const char* name;
         juce::String message;
         juce::StringArray changes;
+        int maximumHeight; // 0: none
+        bool download;
+        int lines;         // change lines shown; -1: some, but fewer than the list and the cap
+        bool ellipsis;     // "…" after them
     };
-    const Case cases[] = { { "title only", {}, {} },
-                           { "message", "Checking for updates...", {} },
-                           { "wrapped message and changes", longMessage, changes },
-                           { "changes only", {}, changes } };
+    const Case cases[] = {
+        { "title only", {}, {}, 0, false, 0, false },
+        { "checking", "Checking for updates...", {}, 0, false, 0, false },
+        { "wrapped message and changes", longMessage, three, 0, true, 3, false },
+        { "changes only", {}, three, 0, false, 3, false },
+        { "as many changes as shown", longMessage, numberedChanges(UpdateCheckDialog::kMaxChangeLines), 0, false,
+          UpdateCheckDialog::kMaxChangeLines, false },
+        { "one more", longMessage, numberedChanges(UpdateCheckDialog::kMaxChangeLines + 1), 0, false,
+          UpdateCheckDialog::kMaxChangeLines, true },
+        { "10 000 changes", longMessage, numberedChanges(10000), 0, true, UpdateCheckDialog::kMaxChangeLines, true },
+        { "10 000 changes, 550 high", longMessage, numberedChanges(10000), 550, false,
+          UpdateCheckDialog::kMaxChangeLines, true },
+        { "10 000 changes, 400 high", longMessage, numberedChanges(10000), 400, true, -1, true },
+        { "one huge line", longMessage, { juce::String::repeatedString("word ", 12000) }, 0, false, 1, false },
+        { "three changes, 150 high", {}, three, 150, false, -1, true },
+    };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         UpdateCheckDialog dialog;
-        dialog.setTopLeftPosition(15, 25);
+        dialog.setMaximumHeight(c.maximumHeight);
         dialog.setMessage(c.message);
         dialog.setChanges(c.changes);
-        EXPECT_EQ(dialog.getBounds(), juce::Rectangle<int>(15, 25, 380, expectedHeight(c.message, c.changes)));
+        dialog.setDownloadUrl(c.download ? "https://example.invalid/get" : "");
+        if (c.maximumHeight > 0)
+        {
+            EXPECT_LE(dialog.getHeight(), c.maximumHeight);
+        }
+        EXPECT_EQ(dialog.getWidth(), UpdateCheckDialog::kWidth);
+        expectReadableLayout(dialog);
+
+        const auto texts = dialog.getShownTexts();
+        if (c.lines >= 0)
+        {
+            EXPECT_EQ(shownChangeLines(dialog), c.lines);
+        }
+        else
+        {
+            EXPECT_GE(shownChangeLines(dialog), 1) << "a short dialog still shows what fits";
+            EXPECT_LT(shownChangeLines(dialog), juce::jmin(c.changes.size(), UpdateCheckDialog::kMaxChangeLines));
+        }
+        EXPECT_EQ(texts.back().text == kEllipsis, c.ellipsis);
+        for (int i = 0; i < shownChangeLines(dialog); ++i) // the first lines, in order
+            EXPECT_TRUE(texts[(size_t) i + (c.message.isEmpty() ? 1 : 2)].text.startsWith(
+                bullet(c.changes[i].substring(0, 40))));
+        if (c.message.isNotEmpty())
+        {
+            EXPECT_EQ(texts[1].text, c.message) << "the message is always shown";
+        }
+
+        if (c.maximumHeight == 0)
+        {
+            // Without a cap the dialog is no taller than its texts need.
+            const int gap = dialog.getCloseButton().getY() - (int) std::ceil(texts.back().bounds.getBottom());
+            EXPECT_GE(gap, 0);
+            EXPECT_LE(gap, 16);
+        }
     }
-    EXPECT_GT(expectedHeight(longMessage, {}), expectedHeight("Checking for updates...", {}))
-        << "the long message wraps";
+
+    UpdateCheckDialog dialog;
+    dialog.setChanges({ juce::String::repeatedString("x", 5000) });
+    EXPECT_EQ(dialog.getShownTexts().back().text,
+              bullet(juce::String::repeatedString("x", UpdateCheckDialog::kMaxChangeLength)) + kEllipsis)
+        << "an overlong line is cut";
 }
 
-TEST_F(UpdateDialogTest, ButtonsSitBottomRightAndCallTheirHandlers)
+TEST_F(UpdateDialogTest, MoreTextMakesATallerDialog)
+{
+    UpdateCheckDialog dialog;
+    const int titleOnly = dialog.getHeight();
+    dialog.setMessage("Checking for updates...");
+    const int oneLine = dialog.getHeight();
+    dialog.setMessage("Checking for updates...\nand a second line");
+    const int twoLines = dialog.getHeight();
+    dialog.setChanges({ "Faster fit" });
+    const int oneChange = dialog.getHeight();
+    dialog.setChanges(numberedChanges(UpdateCheckDialog::kMaxChangeLines));
+    const int fullList = dialog.getHeight();
+    dialog.setChanges(numberedChanges(500));
+    EXPECT_LT(titleOnly, oneLine);
+    EXPECT_LT(oneLine, twoLines);
+    EXPECT_LT(twoLines, oneChange);
+    EXPECT_LT(oneChange, fullList);
+    EXPECT_LE(dialog.getHeight() - fullList, 30) << "past the cap only the \"…\" line is added";
+}
+
+TEST_F(UpdateDialogTest, ButtonsCallTheirHandlers)
 {
     UpdateCheckDialog dialog;
     dialog.setMessage("Checking for updates...");
-    const int h = dialog.getHeight();
     auto& close = dialog.getCloseButton();
     auto& download = dialog.getDownloadButton();
     EXPECT_EQ(close.getComponentID(), "closeBtn");
@@ -426,7 +667,6 @@ TEST_F(UpdateDialogTest, ButtonsSitBottomRightAndCallTheirHandlers)
     EXPECT_EQ(close.getText(), "Close");
     EXPECT_EQ(download.getText(), "Download");
     EXPECT_FALSE(download.isVisible());
-    EXPECT_EQ(close.getBounds(), juce::Rectangle<int>(380 - 24 - 70, h - 24 - 28, 70, 28));
 
     juce::String opened;
     int closes = 0;
@@ -434,8 +674,8 @@ TEST_F(UpdateDialogTest, ButtonsSitBottomRightAndCallTheirHandlers)
     dialog.onClose = [&] { ++closes; };
     dialog.setDownloadUrl("https://example.invalid/get");
     EXPECT_TRUE(download.isVisible());
-    EXPECT_EQ(download.getBounds(), juce::Rectangle<int>(380 - 24 - 110, h - 24 - 28, 110, 28));
-    EXPECT_EQ(close.getBounds(), juce::Rectangle<int>(380 - 24 - 110 - 4 - 70, h - 24 - 28, 70, 28));
+    EXPECT_LT(close.getRight(), download.getX()) << "Download at the right, Close before it";
+    EXPECT_EQ(download.getRight(), dialog.getWidth() - (int) dialog.getShownTexts().front().bounds.getX());
 
     download.triggerClick();
     close.triggerClick();
@@ -445,39 +685,12 @@ TEST_F(UpdateDialogTest, ButtonsSitBottomRightAndCallTheirHandlers)
 
     dialog.setDownloadUrl({});
     EXPECT_FALSE(download.isVisible());
-    EXPECT_EQ(close.getBounds().getRight(), 380 - 24);
+    EXPECT_EQ(close.getRight(), dialog.getWidth() - (int) dialog.getShownTexts().front().bounds.getX())
+        << "Close takes the right edge alone";
 
-    dialog.setSize(380, 60);
-    EXPECT_EQ(close.getBounds(), juce::Rectangle<int>(380 - 24 - 70, 24, 70, 12)) << "shorter in a small dialog";
-}
-
-TEST_F(UpdateDialogTest, OverlayCentresAnswersAndKeepsTheCornerForFailures)
-{
-    Scene scene;
-    auto& overlay = scene.overlay;
-    auto& dialog = overlay.getDialog();
-    EXPECT_EQ(dialog.getBounds(), juce::Rectangle<int>(160, 195, 380, 160)) << "380 x 160 for a start";
-
-    dialog.setMessage("Checking for updates...");
-    overlay.centreDialog();
-    const auto checking = dialog.getBounds();
-    EXPECT_EQ(checking, scene.getLocalBounds().withSizeKeepingCentre(380, expectedHeight("Checking for updates...", {})));
-
-    UpdateCheckOutcome failure = UpdateVersionCheck::evaluate(juce::String(), "1.1.6");
-    overlay.showOutcome(failure);
-    EXPECT_EQ(dialog.getPosition(), checking.getPosition()) << "top-left corner kept";
-    EXPECT_EQ(dialog.getHeight(), expectedHeight(kNoConnection, {}));
-
-    const juce::StringArray changes { "Faster fit", "Bigger plot", "Sharper glow" };
-    overlay.showOutcome(UpdateVersionCheck::evaluate(R"({"version":"1.2","changes":["Faster fit","Bigger plot","Sharper glow"]})", "1.1.6"));
-    EXPECT_EQ(dialog.getChanges(), changes);
-    EXPECT_EQ(dialog.getHeight(), expectedHeight("A new version is available: v1.2\nYou have: v1.1.6", changes));
-    EXPECT_EQ(dialog.getBounds(), scene.getLocalBounds().withSizeKeepingCentre(380, dialog.getHeight()));
-    EXPECT_FALSE(dialog.getDownloadButton().isVisible());
-    EXPECT_TRUE(dialog.onDownload != nullptr);
-
-    overlay.showOutcome(UpdateVersionCheck::evaluate(R"({"version":"1.1.6"})", "1.1.6"));
-    EXPECT_EQ(dialog.getChanges(), changes) << "an up-to-date answer leaves the list as it was";
+    dialog.setSize(UpdateCheckDialog::kWidth, 60);
+    EXPECT_TRUE(dialog.getLocalBounds().contains(close.getBounds())) << "a small dialog keeps its button inside";
+    EXPECT_GT(close.getHeight(), 0);
 }
 
 TEST_F(UpdateDialogTest, PressBesideTheDialogCloses)
@@ -508,6 +721,9 @@ TEST_F(UpdateDialogTest, PressBesideTheDialogCloses)
 TEST_F(UpdateDialogTest, PaintsEachStateAsAUserSeesIt)
 {
     const auto& colours = DesignTokens::Semantic::color();
+    const auto answer = [](const juce::String& reply) {
+        return [reply](UpdateCheckOverlay& o) { o.showOutcome(UpdateVersionCheck::evaluate(reply, kCurrent)); };
+    };
     struct State
     {
         const char* name;
@@ -516,15 +732,11 @@ TEST_F(UpdateDialogTest, PaintsEachStateAsAUserSeesIt)
     };
     const State states[] = {
         { "checking", [](UpdateCheckOverlay& o) { o.getDialog().setMessage("Checking for updates..."); }, 0 },
-        { "up-to-date", [](UpdateCheckOverlay& o) { o.showOutcome(UpdateVersionCheck::evaluate(R"({"version":"1.1.6"})", "1.1.6")); }, 0 },
+        { "up-to-date", answer(record(kCurrent)), 0 },
         { "update-available",
-          [](UpdateCheckOverlay& o) {
-              o.showOutcome(UpdateVersionCheck::evaluate(
-                  R"({"version":"1.2","changes":["Faster ODR fit on long captures","A larger plot at 2x scale","Sharper glow"]})",
-                  "1.1.6"));
-          },
+          answer(R"({"version":"9.0","changes":["Faster ODR fit on long captures","A larger plot at 2x scale","Sharper glow"]})"),
           3 },
-        { "error", [](UpdateCheckOverlay& o) { o.showOutcome(UpdateVersionCheck::evaluate(juce::String(), "1.1.6")); }, 0 },
+        { "error", answer({}), 0 },
     };
 
     for (const auto& state : states)
@@ -532,28 +744,127 @@ TEST_F(UpdateDialogTest, PaintsEachStateAsAUserSeesIt)
         SCOPED_TRACE(state.name);
         Scene scene;
         state.show(scene.overlay);
-        scene.overlay.centreDialog();
         const auto image = render(scene, state.name);
         const auto d = scene.overlay.getDialog().getBounds();
 
         EXPECT_TRUE(near(image.getPixelAt(d.getX() + 12, d.getBottom() - 12), colours[1])) << "surface inside";
         EXPECT_TRUE(near(image.getPixelAt(d.getX() - 3, d.getCentreY()), colours[0])) << "backdrop beside it";
         EXPECT_TRUE(near(image.getPixelAt(d.getX() + 60, d.getY()), colours[17])) << "outline";
-        EXPECT_GT(inkRows(image, { d.getX() + 24, d.getY() + 24, 200, 20 }), 8) << "title";
 
-        // Bullets sit at the left edge of the text column, one block per change, below the message.
-        const auto message = scene.overlay.getDialog().getMessage();
-        const int listTop = d.getY() + 24 + (int) std::ceil(titleFont().getHeight() + 8.0f + wrappedHeight(message));
-        const juce::Rectangle<int> bulletColumn { d.getX() + 24, listTop, 8, d.getBottom() - 24 - 36 - listTop };
+        // Bullets: one ink block per change at the left edge of the text column, between message and buttons.
+        const auto texts = scene.overlay.getDialog().getShownTexts();
+        const int left = d.getX() + (int) texts.front().bounds.getX();
+        const int listTop = d.getY() + (int) std::ceil(texts[juce::jmin((size_t) 1, texts.size() - 1)].bounds.getBottom());
+        const int listBottom = d.getY() + scene.overlay.getDialog().getCloseButton().getY();
         int blocks = 0;
         bool inBlock = false;
-        for (int y = bulletColumn.getY(); y < bulletColumn.getBottom(); ++y)
+        for (int y = listTop; y < listBottom; ++y)
         {
-            const bool ink = inkRows(image, bulletColumn.withY(y).withHeight(1)) > 0;
+            bool ink = false;
+            for (int x = left; x < left + 8; ++x)
+                ink = ink || isInk(image.getPixelAt(x, y));
             blocks += ink && ! inBlock ? 1 : 0;
             inBlock = ink;
         }
         EXPECT_EQ(blocks, state.bullets);
+    }
+}
+
+//==============================================================================
+// In the editor, as the logo menu opens it: the dialog inside the editor and centred for every outcome, at the
+// default size and at the smallest the editor allows.
+class EditorUpdateDialogTest : public EditorFixture
+{
+protected:
+    void TearDown() override
+    {
+        EditorFixture::TearDown();
+        test_support::setUpdateServerPort(test_support::kUnusedUpdateServerPort);
+    }
+};
+
+TEST_F(EditorUpdateDialogTest, TheDialogIsCentredInsideTheEditorForEveryOutcome)
+{
+    std::string manyChanges = R"({"version":"9.0","changes":[)";
+    for (int i = 1; i <= 10000; ++i)
+        manyChanges += (i > 1 ? "," : "") + std::to_string(i); // numbers keep the reply under the 64 KiB limit
+    manyChanges += "]}";
+    ASSERT_LT(manyChanges.size(), UpdateReplyFetch::kMaxReplyBytes);
+
+    struct Outcome
+    {
+        const char* name;
+        std::optional<std::string> reply; // none: nobody listens
+        juce::String message;
+        int changes;
+    };
+    const Outcome outcomes[] = {
+        { "available", record(newerMinor()), availableMessage(newerMinor()), 0 },
+        { "available with changes", R"({"version":"9.0","changes":["Faster fit","Bigger plot"]})",
+          availableMessage("9.0"), 2 },
+        { "10 000 changes", manyChanges, availableMessage("9.0"), 10000 },
+        { "up to date", record(kCurrent), upToDateMessage(), 0 },
+        { "no connection", std::nullopt, kNoConnection, 0 },
+        { "unusable", "[1]", kUnusable, 0 },
+    };
+
+    const auto expectCentredInside = [](PluginProcessorEditor& ed, const char* what) {
+        SCOPED_TRACE(what);
+        auto* overlay = ed.getUpdateOverlay();
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->getBounds(), ed.getLocalBounds());
+        auto& dialog = overlay->getDialog();
+        const auto d = dialog.getBounds();
+        EXPECT_TRUE(overlay->getLocalBounds().contains(d)) << d.toString() << " in " << ed.getLocalBounds().toString();
+        EXPECT_LE(std::abs(d.getX() - (overlay->getWidth() - d.getRight())), 1) << "centred across: " << d.toString();
+        EXPECT_LE(std::abs(d.getY() - (overlay->getHeight() - d.getBottom())), 1) << "centred down: " << d.toString();
+        expectReadableLayout(dialog);
+    };
+
+    for (const auto size : { juce::Point<int>(700, 550),
+                             juce::Point<int>(ui_core::display_scale::kMinWidth, ui_core::display_scale::kMinHeight) })
+    {
+        SCOPED_TRACE(size.toString());
+        auto& ed = openEditor();
+        ed.setSize(size.x, size.y);
+        ASSERT_EQ(ed.getLocalBounds(), juce::Rectangle<int>(0, 0, size.x, size.y));
+
+        for (const auto& outcome : outcomes)
+        {
+            SCOPED_TRACE(outcome.name);
+            std::unique_ptr<LocalHttpServer> server;
+            if (outcome.reply)
+                server = std::make_unique<LocalHttpServer>(LocalHttpServer::reply(*outcome.reply));
+            test_support::setUpdateServerPort(server ? server->port() : refusingPort());
+
+            ed.checkForUpdates();
+            ASSERT_NE(ed.getUpdateOverlay(), nullptr);
+            auto& dialog = ed.getUpdateOverlay()->getDialog();
+            EXPECT_EQ(dialog.getMessage(), "Checking for updates..."); // the answer waits for the message loop
+            expectCentredInside(ed, "checking");
+
+            ASSERT_TRUE(pumpMessagesUntil([&] { return dialog.getMessage() != "Checking for updates..."; }, 10s));
+            EXPECT_EQ(dialog.getMessage(), outcome.message);
+            expectCentredInside(ed, "answered");
+            EXPECT_EQ(shownChangeLines(dialog) > 0, outcome.changes > 0);
+            EXPECT_EQ(dialog.getShownTexts().back().text == kEllipsis, outcome.changes > UpdateCheckDialog::kMaxChangeLines);
+            if (outcome.changes == 10000)
+                test_support::saveReviewPng(ed.createComponentSnapshot(ed.getLocalBounds(), true, 1.0f),
+                                            "update-renders", "editor-10000-changes-" + size.toString().replace(", ", "x"));
+
+            ASSERT_TRUE(pumpMessagesUntil([&] { return ! ed.isUpdateCheckRunning(); }));
+            ed.dismissUpdateOverlay();
+            runPendingMessages();
+        }
+
+        // A resized editor keeps the open dialog inside and centred.
+        test_support::setUpdateServerPort(refusingPort());
+        ed.checkForUpdates();
+        ASSERT_TRUE(pumpMessagesUntil([&] { return ! ed.isUpdateCheckRunning(); }));
+        runPendingMessages();
+        ed.setSize(size.x + 100, size.y + 60);
+        expectCentredInside(ed, "after a resize");
+        closeEditor();
     }
 }
 } // namespace
