@@ -15,7 +15,6 @@
 #include "support/ReviewImages.h"
 #include "widgets/WidgetTestSupport.h"
 
-#include <OndrelVersion.h>
 
 namespace
 {
