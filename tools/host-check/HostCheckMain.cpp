@@ -4,8 +4,10 @@
 //   --bundle=PATH --editor --screenshots=DIR  instead, open its editor in a window on the X server (run under Xvfb)
 //       [--sidechain=disabled|silent]         with the sidechain left out by the host (the check must then fail)
 //   --standalone=PATH --screenshots=DIR       run the stand-alone program for a few seconds (run under Xvfb)
+//   --realtime --vst3=PATH | --lv2=PATH --uri=URI  count the heap calls of the process call (see RealtimeCheck.h)
 #include "EditorCheck.h"
 #include "HostCheck.h"
+#include "RealtimeCheck.h"
 #include "StandaloneCheck.h"
 #include "X11Desktop.h"
 
@@ -37,6 +39,15 @@ juce::File fileOption(const juce::ArgumentList& arguments, const juce::String& o
 int main(int argc, char* argv[])
 {
     const juce::ArgumentList arguments(argc, argv);
+    if (arguments.containsOption("--realtime"))
+    {
+#if ONDREL_HEAP_CALL_COUNTER
+        return runRealtimeCheck(arguments);
+#else
+        std::cerr << "--realtime needs a build without sanitizers (it counts heap calls itself)\n";
+        return 2;
+#endif
+    }
     const bool editorMode = arguments.containsOption("--editor");
     const bool standaloneMode = arguments.containsOption("--standalone");
 

@@ -1,12 +1,14 @@
-// ondrel_realtime_host: loads the built plug-in as a host does and requires that the plug-in's process call makes no
+// The real-time check (ondrel_host_check --realtime): loads the built plug-in as a host does and requires that the plug-in's process call makes no
 // heap call on the host's audio thread (counted by an allocator this program interposes, armed only around the call):
 // several hundred blocks of 1, 64, 512 and 4096 samples, with the sidechain bus enabled and disabled, and a parameter
 // change set through the host's own parameter before every block, so that it reaches the plug-in inside the call.
 // Afterwards the plug-in's state must hold the last value the host sent for every parameter (the changes arrived) and
 // the output must have equalled the main input in every block (the plug-in processed). Prints one line per finding
 // and exits non-zero when anything fails.
-//   --vst3=BUNDLE           through JUCE's VST3 hosting
-//   --lv2=BUNDLE --uri=URI  through JUCE's LV2 hosting (lilv), with only this bundle on the search path
+//   --realtime --vst3=BUNDLE           through JUCE's VST3 hosting
+//   --realtime --lv2=BUNDLE --uri=URI  through JUCE's LV2 hosting (lilv), with only this bundle on the search path
+#include "RealtimeCheck.h"
+
 #include "HeapCallCounter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -252,9 +254,8 @@ int report()
 }
 } // namespace
 
-int main(int argc, char* argv[])
+int runRealtimeCheck(const juce::ArgumentList& arguments)
 {
-    const juce::ArgumentList arguments(argc, argv);
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     checkCounterWorks();
@@ -280,7 +281,7 @@ int main(int argc, char* argv[])
     }
     else
     {
-        std::cerr << "usage: ondrel_realtime_host --vst3=BUNDLE | --lv2=BUNDLE --uri=URI\n";
+        std::cerr << "usage: ondrel_host_check --realtime --vst3=BUNDLE | --lv2=BUNDLE --uri=URI\n";
         return 2;
     }
 
