@@ -112,19 +112,7 @@ void ArtistNameDialog::resized()
 
 void ArtistNameDialog::paint(juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    dialog_card::paintCard(g, bounds);
-
-    const auto inner = bounds.reduced((float) kPadding);
-    const auto titleFont = dialog_card::titleFont();
-    const float titleHeight = std::ceil(titleFont.getHeight());
-    g.setColour(dialog_card::titleColour());
-    g.setFont(titleFont);
-    g.drawText(kTitle, inner.withHeight(titleHeight), juce::Justification::centredLeft, true);
-
-    const auto layout = dialog_card::layoutBody(kMessage, inner.getWidth(), dialog_card::bodyColour());
-    const float messageTop = inner.getY() + titleHeight + (float) DesignTokens::Semantic::space()[7];
-    layout.draw(g, { inner.getX(), messageTop, inner.getWidth(), layout.getHeight() });
+    dialog_card::paintCardWithText(g, getLocalBounds().toFloat(), kTitle, kMessage);
 }
 
 void ArtistNameDialog::focusGained(FocusChangeType)

@@ -2,6 +2,8 @@
 
 #include "design/DesignTokens.h"
 
+#include <cmath>
+
 namespace dialog_card
 {
 namespace
@@ -14,6 +16,7 @@ constexpr float kLineSpacing = 1.2f;
 // Semantic table entries the card draws with.
 constexpr size_t kSurfaceColour = 1, kTitleColour = 8, kBodyColour = 11, kOutlineColour = 17;
 constexpr size_t kCornerShape = 7, kOutlineThickness = 1;
+constexpr size_t kGapBelowTitleSpace = 7;
 } // namespace
 
 juce::Font titleFont()
@@ -28,6 +31,7 @@ juce::Font bodyFont()
 
 juce::Colour titleColour() { return DesignTokens::Semantic::color()[kTitleColour]; }
 juce::Colour bodyColour() { return DesignTokens::Semantic::color()[kBodyColour]; }
+int gapBelowTitle() { return DesignTokens::Semantic::space()[kGapBelowTitleSpace]; }
 
 juce::TextLayout layoutBody(const juce::String& text, float width, juce::Colour colour)
 {
@@ -50,5 +54,21 @@ void paintCard(juce::Graphics& g, juce::Rectangle<float> bounds)
     g.fillRoundedRectangle(bounds, corner);
     g.setColour(Semantic::color()[kOutlineColour]);
     g.drawRoundedRectangle(bounds.reduced(thickness * 0.5f), corner, thickness);
+}
+
+void paintCardWithText(juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& title,
+                       const juce::String& body)
+{
+    paintCard(g, bounds);
+    const auto inner = bounds.reduced((float) kPadding);
+    const auto font = titleFont();
+    const float titleHeight = std::ceil(font.getHeight());
+    g.setColour(titleColour());
+    g.setFont(font);
+    g.drawText(title, inner.withHeight(titleHeight), juce::Justification::centredLeft, true);
+
+    const auto layout = layoutBody(body, inner.getWidth(), bodyColour());
+    const float bodyTop = inner.getY() + titleHeight + (float) gapBelowTitle();
+    layout.draw(g, { inner.getX(), bodyTop, inner.getWidth(), layout.getHeight() });
 }
 } // namespace dialog_card

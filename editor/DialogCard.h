@@ -12,10 +12,16 @@ juce::Font titleFont();
 juce::Font bodyFont();
 juce::Colour titleColour();
 juce::Colour bodyColour();
+// The space between the title and the body.
+int gapBelowTitle();
 
 // Body text wrapped to the width, top-left, with the dialogs' line spacing.
 juce::TextLayout layoutBody(const juce::String& text, float width, juce::Colour colour);
 
 // The card over the whole of bounds: fill and outline.
 void paintCard(juce::Graphics& g, juce::Rectangle<float> bounds);
+
+// The card with its one-line title and, a gap below it, the wrapped body text, both inside the padding.
+void paintCardWithText(juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& title,
+                       const juce::String& body);
 } // namespace dialog_card

@@ -13,7 +13,6 @@ constexpr int kReplaceWidth = 80, kCancelWidth = 80;
 
 const juce::String kTitle { "Replace Existing File?" };
 
-int gapBelowTitle() { return DesignTokens::Semantic::space()[7]; }
 int gapAboveButtons() { return DesignTokens::Semantic::space()[7]; }
 int gapBetweenButtons() { return DesignTokens::Semantic::space()[6]; }
 float innerWidth() { return (float) (ReplaceFileDialog::kWidth - 2 * kPadding); }
@@ -39,7 +38,7 @@ void ReplaceFileDialog::setFile(const juce::File& existing)
     message = "\"" + existing.getFileName() + "\" already exists in \"" + existing.getParentDirectory().getFileName()
               + "\". Replacing it overwrites the curve it holds.";
     const auto body = dialog_card::layoutBody(message, innerWidth(), dialog_card::bodyColour());
-    const int height = kPadding + (int) std::ceil(dialog_card::titleFont().getHeight()) + gapBelowTitle()
+    const int height = kPadding + (int) std::ceil(dialog_card::titleFont().getHeight()) + dialog_card::gapBelowTitle()
                        + (int) std::ceil(body.getHeight()) + gapAboveButtons() + kRowHeight + kPadding;
     setSize(kWidth, height);
     repaint();
@@ -72,19 +71,7 @@ void ReplaceFileDialog::resized()
 
 void ReplaceFileDialog::paint(juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    dialog_card::paintCard(g, bounds);
-
-    const auto inner = bounds.reduced((float) kPadding);
-    const auto titleFont = dialog_card::titleFont();
-    const float titleHeight = std::ceil(titleFont.getHeight());
-    g.setColour(dialog_card::titleColour());
-    g.setFont(titleFont);
-    g.drawText(kTitle, inner.withHeight(titleHeight), juce::Justification::centredLeft, true);
-
-    const auto layout = dialog_card::layoutBody(message, inner.getWidth(), dialog_card::bodyColour());
-    layout.draw(g, { inner.getX(), inner.getY() + titleHeight + (float) gapBelowTitle(), inner.getWidth(),
-                     layout.getHeight() });
+    dialog_card::paintCardWithText(g, getLocalBounds().toFloat(), kTitle, message);
 }
 
 ReplaceFileOverlay::ReplaceFileOverlay()

@@ -106,13 +106,18 @@ for _, track in ipairs({ device, inverted }) do
   track:monitoring_control():set_value(ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
 end
 
--- Measure a little over a second once the connections have settled.
+-- Measure at least a second of audio once the connections have settled (a loaded machine runs the dummy engine
+-- slower than real time, so the wait ends on the count, within ten seconds).
 ARDOUR.LuaAPI.usleep(300000)
 plugin_output:clear()
 summed:clear()
-ARDOUR.LuaAPI.usleep(1500000)
-local a = plugin_output:to_float(0):array()
-local s = summed:to_float(0):array()
+local a, s
+for _ = 1, 100 do
+  ARDOUR.LuaAPI.usleep(100000)
+  a = plugin_output:to_float(0):array()
+  s = summed:to_float(0):array()
+  if a[2] >= 52000 and s[2] >= 52000 then break end
+end
 print(string.format("plugin-output\t%.9g\t%d", a[1], a[2]))
 print(string.format("sum\t%.9g\t%d", s[1], s[2]))
 plugin = nil; device = nil; inverted = nil; sum = nil; sidechain = nil

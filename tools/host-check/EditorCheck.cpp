@@ -171,12 +171,7 @@ bool EditorCheck::createInstance()
         return false;
     }
 
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add(juce::AudioChannelSet::stereo());
-    layout.inputBuses.add(sidechain == Sidechain::disabled ? juce::AudioChannelSet::disabled()
-                                                           : juce::AudioChannelSet::stereo());
-    layout.outputBuses.add(juce::AudioChannelSet::stereo());
-    const bool sidechainOn = instance->setBusesLayout(layout);
+    const bool sidechainOn = instance->setBusesLayout(stereoLayout(sidechain != Sidechain::disabled));
     instance->prepareToPlay(kSampleRate, kBlockSize);
     audio = std::make_unique<HostAudioThread>(*instance, kSampleRate, kBlockSize);
     audio->setSidechainSilent(sidechain == Sidechain::silent);

@@ -73,6 +73,7 @@ private:
     juce::Image grab() const;
     bool openLogoMenuItem(int item);
     // The plug-in's theme file as any program of the same user finds it.
+    static juce::PropertiesFile preferencesFile(const juce::String& name);
     static juce::PropertiesFile themeSettings();
     void checkLogoMenu();
     void checkDisplaySettings();

@@ -42,11 +42,13 @@ int differingPixels(const juce::Image& a, const juce::Image& b, juce::Rectangle<
 
 } // namespace
 
-juce::PropertiesFile EditorCheck::themeSettings()
+juce::PropertiesFile EditorCheck::themeSettings() { return preferencesFile("theme-settings"); }
+
+juce::PropertiesFile EditorCheck::preferencesFile(const juce::String& name)
 {
     // The plug-in's settings file as any program of the same user finds it.
     juce::PropertiesFile::Options options;
-    options.applicationName = "theme-settings";
+    options.applicationName = name;
     options.folderName = "Korvath Instruments";
     options.filenameSuffix = ".xml";
     options.storageFormat = juce::PropertiesFile::storeAsXML;

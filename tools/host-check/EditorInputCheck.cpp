@@ -256,13 +256,4 @@ void EditorCheck::checkPlotMenuWhileFrozen()
     pickFromPlotMenu(PlotMenuItem::gridStrength, 0);
 }
 
-juce::PropertiesFile EditorCheck::artistSettings()
-{
-    juce::PropertiesFile::Options options;
-    options.applicationName = "artist-settings";
-    options.folderName = "Korvath Instruments";
-    options.filenameSuffix = ".xml";
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = 0;
-    return juce::PropertiesFile(options);
-}
+juce::PropertiesFile EditorCheck::artistSettings() { return preferencesFile("artist-settings"); }

@@ -1,5 +1,7 @@
 #include "HostCheck.h"
 
+#include <iostream>
+
 namespace
 {
 constexpr double kSampleRate = 48000.0;
@@ -20,15 +22,6 @@ const std::vector<ExpectedParameter>& expectedParameters()
         { "Capture Length", "64k" }, { "Visualization Mode", "tfunc" }, { "Time Window", "2k" },
     };
     return kExpected;
-}
-
-juce::AudioProcessor::BusesLayout stereoLayout(bool sidechainEnabled)
-{
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add(juce::AudioChannelSet::stereo());
-    layout.inputBuses.add(sidechainEnabled ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled());
-    layout.outputBuses.add(juce::AudioChannelSet::stereo());
-    return layout;
 }
 
 template <typename Sample>
@@ -241,4 +234,25 @@ void HostCheck::checkStateRoundTrip()
            differences.isEmpty() ? juce::String(count) + " changed parameters restored into a new instance ("
                                        + juce::String(state.getSize()) + " bytes)"
                                  : differences.joinIntoString("; "));
+}
+
+int reportFindings(const std::vector<HostCheckFinding>& findings)
+{
+    int passed = 0, failed = 0;
+    for (const auto& finding : findings)
+    {
+        std::cout << (finding.passed ? "  ok    " : "  FAIL  ") << finding.name << ": " << finding.detail << "\n";
+        (finding.passed ? passed : failed) += 1;
+    }
+    std::cout << passed << " passed, " << failed << " failed\n";
+    return failed == 0 && passed > 0 ? 0 : 1;
+}
+
+juce::AudioProcessor::BusesLayout stereoLayout(bool sidechainEnabled)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(juce::AudioChannelSet::stereo());
+    layout.inputBuses.add(sidechainEnabled ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled());
+    layout.outputBuses.add(juce::AudioChannelSet::stereo());
+    return layout;
 }

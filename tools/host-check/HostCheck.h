@@ -13,6 +13,12 @@ struct HostCheckFinding
     juce::String detail;
 };
 
+// Prints one line per finding and the count; the exit status: 0 when something was checked and nothing failed.
+int reportFindings(const std::vector<HostCheckFinding>& findings);
+
+// Stereo in and out, with the stereo sidechain bus enabled or left disabled by the host.
+juce::AudioProcessor::BusesLayout stereoLayout(bool sidechainEnabled);
+
 class HostCheck
 {
 public:

@@ -16,18 +16,6 @@
 
 namespace
 {
-int report(const std::vector<HostCheckFinding>& findings)
-{
-    int passed = 0, failed = 0;
-    for (const auto& finding : findings)
-    {
-        std::cout << (finding.passed ? "  ok    " : "  FAIL  ") << finding.name << ": " << finding.detail << "\n";
-        (finding.passed ? passed : failed) += 1;
-    }
-    std::cout << passed << " passed, " << failed << " failed\n";
-    return failed == 0 && passed > 0 ? 0 : 1;
-}
-
 juce::File fileOption(const juce::ArgumentList& arguments, const juce::String& option, const juce::File& fallback)
 {
     if (! arguments.containsOption(option))
@@ -65,7 +53,7 @@ int main(int argc, char* argv[])
     {
         const auto program = fileOption(arguments, "--standalone", {});
         std::cout << "Running " << program.getFullPathName() << " on the X server\n";
-        return report(StandaloneCheck(program, screenshots, *desktop).run());
+        return reportFindings(StandaloneCheck(program, screenshots, *desktop).run());
     }
 
     if (editorMode)
@@ -76,9 +64,9 @@ int main(int argc, char* argv[])
         const auto sidechain = wiring == "disabled" ? EditorCheck::Sidechain::disabled
                                : wiring == "silent" ? EditorCheck::Sidechain::silent
                                                     : EditorCheck::Sidechain::connected;
-        return report(EditorCheck(bundle, screenshots, *desktop, sidechain).run());
+        return reportFindings(EditorCheck(bundle, screenshots, *desktop, sidechain).run());
     }
 
     std::cout << "Checking " << bundle.getFullPathName() << " as a VST3 host sees it\n";
-    return report(HostCheck(bundle).run());
+    return reportFindings(HostCheck(bundle).run());
 }

@@ -10,6 +10,7 @@
 #include "RealtimeCheck.h"
 
 #include "HeapCallCounter.h"
+#include "HostCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -26,25 +27,9 @@ constexpr int kBlockSizes[] = { 1, 64, 512, 4096 };
 constexpr int kMaximumBlockSize = 4096;
 constexpr int kBlocksPerSize = 200;
 
-struct Finding
-{
-    juce::String name;
-    bool passed = false;
-    juce::String detail;
-};
-
-std::vector<Finding> findings;
+std::vector<HostCheckFinding> findings;
 
 void expect(const juce::String& name, bool passed, const juce::String& detail) { findings.push_back({ name, passed, detail }); }
-
-juce::AudioProcessor::BusesLayout stereoLayout(bool sidechainEnabled)
-{
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add(juce::AudioChannelSet::stereo());
-    layout.inputBuses.add(sidechainEnabled ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled());
-    layout.outputBuses.add(juce::AudioChannelSet::stereo());
-    return layout;
-}
 
 // The plug-in's own parameters, as a host automates them (not the bypass switch a wrapper adds).
 std::vector<juce::AudioProcessorParameter*> automatedParameters(juce::AudioPluginInstance& instance)
@@ -241,17 +226,6 @@ void checkProcessing(juce::AudioPluginFormat& format, const juce::PluginDescript
     instance->releaseResources();
 }
 
-int report()
-{
-    int failed = 0;
-    for (const auto& finding : findings)
-    {
-        std::cout << (finding.passed ? "  ok    " : "  FAIL  ") << finding.name << ": " << finding.detail << "\n";
-        failed += finding.passed ? 0 : 1;
-    }
-    std::cout << findings.size() - static_cast<size_t>(failed) << " passed, " << failed << " failed\n";
-    return failed == 0 && ! findings.empty() ? 0 : 1;
-}
 } // namespace
 
 int runRealtimeCheck(const juce::ArgumentList& arguments)
@@ -296,5 +270,5 @@ int runRealtimeCheck(const juce::ArgumentList& arguments)
 
     if (searchPath.isDirectory())
         searchPath.deleteRecursively(false);
-    return report();
+    return reportFindings(findings);
 }
