@@ -24,7 +24,11 @@ constexpr std::array<int, 22> kWidths { 1,   2,   3,   4,   6,   8,   11,  16,  
 constexpr int kWidthCount = static_cast<int>(kWidths.size());
 constexpr int kMaxWidth = kWidths.back();
 constexpr int kMinNonEmptyBins = 3;    // a quadratic needs three distinct positions
-constexpr double kIntervalScale = 2.5; // confidence intervals of +-2.5 deviations decide where windows stop
+// Confidence intervals of +-2.5 deviations decide where a window on both sides stops, +-2 where a one-sided one
+// stops: a one-sided estimate is an extrapolation with a large variance, and at 2.5 its bias near the ends of a
+// triangle sweep's range (few samples there) reached 4e-4 on tanh at noise 1e-3.
+constexpr double kIntervalScale = 2.5;
+constexpr double kOneSidedIntervalScale = 2.0;
 // The running median over chosen widths: isolated too-wide choices at noise 1e-2 put spikes of 1.1e-2 into the
 // curve without it.
 constexpr int kMedianHalfLength = 16;
@@ -279,7 +283,7 @@ int chooseWidth(const BlockMoments& moments, int centre, Direction direction, do
         const Fit fit = fitWindow(moments, centre, direction, kWidths[static_cast<std::size_t>(w)]);
         if (!fit.valid)
             continue;
-        const double halfWidth = kIntervalScale * noise * std::sqrt(fit.variance);
+        const double halfWidth = (direction == kBoth ? kIntervalScale : kOneSidedIntervalScale) * noise * std::sqrt(fit.variance);
         lower = std::max(lower, fit.estimate - halfWidth);
         upper = std::min(upper, fit.estimate + halfWidth);
         if (lower > upper)
@@ -295,35 +299,19 @@ struct Combined
     double deviation = kNaN; // of the estimate, in output units
 };
 
-// The three directions' estimates weighted by their inverse variances. Where their intervals do not meet, the window on
-// both sides reaches across a corner that a one-sided window stops at, so the one-sided estimates decide alone. The
-// deviation is that of the weighted sum when the estimates are fully correlated (they share samples), the weighted mean
-// of their deviations, plus the distance to the farthest estimate used: the windows' disagreement stands for the bias
-// that the noise alone does not show.
+// The three directions' estimates weighted by their inverse variances. The deviation is that of the weighted sum when
+// the estimates are fully correlated (they share samples), the weighted mean of their deviations, plus the distance to
+// the farthest of them: the windows' disagreement stands for the bias that the noise alone does not show. (Leaving out
+// the window on both sides where the three disagree, as at a corner it reaches across, doubled the error of a smooth
+// noisy curve, which disagrees by chance as often.)
 Combined combine(const std::array<Fit, kDirectionCount>& fits, double noise)
 {
-    double lower = -std::numeric_limits<double>::infinity();
-    double upper = std::numeric_limits<double>::infinity();
-    int oneSided = 0;
-    for (int d = 0; d < kDirectionCount; ++d)
-    {
-        const Fit& fit = fits[static_cast<std::size_t>(d)];
-        if (!fit.valid)
-            continue;
-        const double halfWidth = kIntervalScale * noise * std::sqrt(fit.variance);
-        lower = std::max(lower, fit.estimate - halfWidth);
-        upper = std::min(upper, fit.estimate + halfWidth);
-        oneSided += d == kBoth ? 0 : 1;
-    }
-    const bool dropBoth = false && lower > upper && oneSided > 0;
-
     double weightSum = 0.0;
     double weightedSum = 0.0;
     double weightedDeviation = 0.0;
-    for (int d = 0; d < kDirectionCount; ++d)
+    for (const Fit& fit : fits)
     {
-        const Fit& fit = fits[static_cast<std::size_t>(d)];
-        if (!fit.valid || (dropBoth && d == kBoth))
+        if (!fit.valid)
             continue;
         const double weight = 1.0 / fit.variance;
         weightSum += weight;
@@ -335,12 +323,9 @@ Combined combine(const std::array<Fit, kDirectionCount>& fits, double noise)
         return combined;
     combined.estimate = weightedSum / weightSum;
     double disagreement = 0.0;
-    for (int d = 0; d < kDirectionCount; ++d)
-    {
-        const Fit& fit = fits[static_cast<std::size_t>(d)];
-        if (fit.valid && !(dropBoth && d == kBoth))
+    for (const Fit& fit : fits)
+        if (fit.valid)
             disagreement = std::max(disagreement, std::fabs(fit.estimate - combined.estimate));
-    }
     combined.deviation = weightedDeviation / weightSum + disagreement / kBandScale;
     return combined;
 }
