@@ -44,6 +44,14 @@ const Device& device(int index)
     return kDevices[index];
 }
 
+// The other two algorithms are only printed beside the adaptive one, never checked here (their own accuracy tests do
+// that); under a sanitizer they would take most of a minute, so the table there has the adaptive column alone.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // On clean captures the default smoothing alone dips 2.2e-4 below the flat side of the diode's corner (slope 2.5).
 constexpr double kSmoothingDip = 2.5e-4;
 
@@ -136,10 +144,17 @@ TEST_P(AdaptiveAccuracy, FollowsTheDeviceCloselyAtCornersAndItsBandHoldsTheTrueC
     ASSERT_TRUE(adaptive.success);
     ASSERT_EQ(adaptive.band.size(), static_cast<std::size_t>(Capture::kBinCount));
     const Score a = score(adaptive, d, truth);
-    const Score odr = score(Capture::capture(capture.x, capture.y, Capture::kStrategyODR, 50), d, truth);
-    const Score mean = score(Capture::capture(capture.x, capture.y, Capture::kStrategyMean, 50), d, truth);
-    std::printf("[ accuracy ] %s  Adaptive %.1e (overshoot %.1e, band holds %5.1f %%)  ODR %.1e  Mean %.1e\n",
-                caseName(c).c_str(), a.worst, a.overshoot, 100.0 * a.bandCoverage, odr.worst, mean.worst);
+    std::string others = "  (ODR and Mean not run under sanitizers)";
+    if (!kSanitized)
+    {
+        const Score odr = score(Capture::capture(capture.x, capture.y, Capture::kStrategyODR, 50), d, truth);
+        const Score mean = score(Capture::capture(capture.x, capture.y, Capture::kStrategyMean, 50), d, truth);
+        char text[64];
+        std::snprintf(text, sizeof text, "  ODR %.1e  Mean %.1e", odr.worst, mean.worst);
+        others = text;
+    }
+    std::printf("[ accuracy ] %s  Adaptive %.1e (overshoot %.1e, band holds %5.1f %%)%s\n", caseName(c).c_str(),
+                a.worst, a.overshoot, 100.0 * a.bandCoverage, others.c_str());
 
     const bool corners = !d.corners.empty();
     const double tolerance = c.noise < 5e-3 ? (corners ? 3e-3 : 5e-4) : (corners ? 8e-3 : 2e-3);
