@@ -5,7 +5,6 @@
 // where the curve bends and wide ones where it does not.
 #include "estimation/BinGrid.h"
 #include "estimation/CaptureInternals.h"
-#include "estimation/OrderStatistics.h"
 #include "estimation/Parallel.h"
 
 #include <algorithm>
@@ -275,6 +274,7 @@ Fit fitWindow(const BlockMoments& moments, int centre, Direction direction, int 
 // intervals rule); -1 when no width gives a fit.
 int chooseWidth(const BlockMoments& moments, int centre, Direction direction, double noise)
 {
+    const double scale = (direction == kBoth ? kIntervalScale : kOneSidedIntervalScale) * noise;
     double lower = -std::numeric_limits<double>::infinity();
     double upper = std::numeric_limits<double>::infinity();
     int chosen = -1;
@@ -283,7 +283,7 @@ int chooseWidth(const BlockMoments& moments, int centre, Direction direction, do
         const Fit fit = fitWindow(moments, centre, direction, kWidths[static_cast<std::size_t>(w)]);
         if (!fit.valid)
             continue;
-        const double halfWidth = (direction == kBoth ? kIntervalScale : kOneSidedIntervalScale) * noise * std::sqrt(fit.variance);
+        const double halfWidth = scale * std::sqrt(fit.variance);
         lower = std::max(lower, fit.estimate - halfWidth);
         upper = std::min(upper, fit.estimate + halfWidth);
         if (lower > upper)
@@ -396,7 +396,8 @@ Capture::CaptureResult captureAdaptive(const std::vector<Capture::Point2D>& poin
                 if (own < 0)
                     continue;
                 std::size_t count = 0;
-                for (int k = std::max(bins.first, c - kMedianHalfLength); k <= std::min(bins.last, c + kMedianHalfLength); ++k)
+                const int last = std::min(bins.last, c + kMedianHalfLength);
+                for (int k = std::max(bins.first, c - kMedianHalfLength); k <= last; ++k)
                 {
                     const int w = chosen[static_cast<std::size_t>(k)][static_cast<std::size_t>(d)];
                     if (w >= 0)

@@ -10,7 +10,8 @@ namespace
 // Faint enough that the curve stays the thing to look at, strong enough to see where the band widens.
 constexpr float kBandOpacity = 0.28f;
 
-void addPiece(juce::Path& path, const std::vector<juce::Point<float>>& upper, const std::vector<juce::Point<float>>& lower)
+void addPiece(juce::Path& path, const std::vector<juce::Point<float>>& upper,
+              const std::vector<juce::Point<float>>& lower)
 {
     if (upper.size() < 2)
         return;

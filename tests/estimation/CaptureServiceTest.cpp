@@ -148,7 +148,7 @@ TEST(CaptureEntry, FailsWhenThereIsNothingToEstimateFrom)
     };
     for (const Case& c : cases)
     {
-        for (std::uint8_t strategy : {Capture::kStrategyODR, Capture::kStrategyMean})
+        for (std::uint8_t strategy : {Capture::kStrategyODR, Capture::kStrategyMean, Capture::kStrategyAdaptive})
         {
             SCOPED_TRACE(std::string(c.name) + " strategy " + std::to_string(strategy));
             const Capture::CaptureResult result = Capture::capture(c.x, c.y, strategy, 50);
@@ -196,7 +196,7 @@ TEST(CaptureEntry, NonFiniteSamplesStillGiveAFiniteCurve)
     }
     for (const Case& c : cases)
     {
-        for (std::uint8_t strategy : {Capture::kStrategyODR, Capture::kStrategyMean})
+        for (std::uint8_t strategy : {Capture::kStrategyODR, Capture::kStrategyMean, Capture::kStrategyAdaptive})
         {
             SCOPED_TRACE(std::string(c.name) + " strategy " + std::to_string(strategy));
             const Capture::CaptureResult result = Capture::capture(c.x, c.y, strategy, 50);

@@ -62,7 +62,9 @@ TEST(AdaptiveBandTest, CsvReportAndPictureCarryTheBand)
     {
         const auto fields = juce::StringArray::fromTokens(lines[i], ",", "");
         ASSERT_EQ(fields.size(), 4) << lines[i];
-        const double output = fields[1].getDoubleValue(), lower = fields[2].getDoubleValue(), upper = fields[3].getDoubleValue();
+        const double output = fields[1].getDoubleValue();
+        const double lower = fields[2].getDoubleValue();
+        const double upper = fields[3].getDoubleValue();
         ASSERT_TRUE(lower <= output && output <= upper) << lines[i];
         widest = std::max(widest, 0.5 * (upper - lower));
     }

@@ -1,4 +1,5 @@
-// The confidence band around a frozen curve: shaded faintly where its half-width is known, gone with the next point set.
+// The confidence band around a frozen curve: shaded faintly where its half-width is known, gone with the next point
+// set.
 #include "VisTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -25,7 +25,8 @@ juce::String CurveFiles::csvText(const std::vector<double>& curve, const std::ve
         const auto k = static_cast<size_t>(i);
         const double input = last > 0 ? i * 2.0 / last - 1.0 : 0.0;
         // %.9g gives every float back exactly.
-        int length = std::snprintf(line, sizeof(line), "%.9g,%.9g", input, static_cast<double>(static_cast<float>(curve[k])));
+        int length = std::snprintf(line, sizeof(line), "%.9g,%.9g", input,
+                                   static_cast<double>(static_cast<float>(curve[k])));
         if (banded)
         {
             if (std::isfinite(band[k]))
