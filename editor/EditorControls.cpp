@@ -247,6 +247,7 @@ void PluginProcessorEditor::showTransferFunction()
         curvePoints[(size_t) i] = i < table.size ? juce::Point<double>(table.inputAt(i), table.values[(size_t) i].load())
                                                  : juce::Point<double>();
     visualizer.setPoints(curvePoints);
+    visualizer.setConfidenceBand(audioProcessor.confidenceBand);
 
     // After each refit, one line on what limits the capture, if anything does.
     if (audioProcessor.getRefitsDelivered() != refitsShown)

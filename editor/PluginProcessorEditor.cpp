@@ -179,7 +179,9 @@ void PluginProcessorEditor::createTopPanel()
         const auto& style = box.getStyle();
         return captionValueWidth(style.captionFont, box.getCaption(), style.valueFont, widestValue, style.innerMarginX);
     };
-    const int algorithmAndModeWidth = juce::jmax(comboWidth(algorithmCombo, "Mean"), comboWidth(modeCombo, "tfunc"));
+    int algorithmAndModeWidth = comboWidth(modeCombo, "tfunc");
+    for (const auto& algorithm : Service::TransferFunctionCaptureService::kAlgorithms)
+        algorithmAndModeWidth = juce::jmax(algorithmAndModeWidth, comboWidth(algorithmCombo, algorithm.name));
     const int lengthAndWindowWidth = juce::jmax(captureLengthCombo->getWidth(), timeWindowCombo->getWidth());
     algorithmCombo.setSize(algorithmAndModeWidth, kRowHeight);
     modeCombo.setSize(algorithmAndModeWidth, kRowHeight);

@@ -32,6 +32,10 @@ Capture::CaptureResult captureSegmentMean(const std::vector<Capture::Point2D>& p
                                           const std::vector<double>& xN, const std::vector<double>& yN,
                                           int smoothing, unsigned threads);
 
+// Local quadratic fits with widths chosen per grid point; the result carries a confidence band.
+Capture::CaptureResult captureAdaptive(const std::vector<Capture::Point2D>& points, const std::vector<double>& xN,
+                                       const std::vector<double>& yN, int smoothing, unsigned threads);
+
 Capture::CaptureResult captureLegacy(const std::vector<double>& x, const std::vector<double>& y, int smoothing);
 
 } // namespace Service::estimation

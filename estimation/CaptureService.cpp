@@ -46,6 +46,8 @@ Capture::CaptureResult TransferFunctionCaptureService::capture(const std::vector
 
         if (strategyCode == kStrategyODR)
             return captureODR(points, xN, yN, smoothing);
+        if (strategyCode == kStrategyAdaptive)
+            return captureAdaptive(points, xN, yN, smoothing);
         return captureSegmentMean(points, xN, yN, smoothing);
     }
     catch (const std::exception&)
@@ -78,6 +80,21 @@ Capture::CaptureResult TransferFunctionCaptureService::captureSegmentMean(const 
     try
     {
         return estimation::captureSegmentMean(points, xN, yN, smoothing, estimation::defaultThreadCount());
+    }
+    catch (const std::exception&)
+    {
+        return {};
+    }
+}
+
+Capture::CaptureResult TransferFunctionCaptureService::captureAdaptive(const std::vector<Point2D>& points,
+                                                                       const std::vector<double>& xN,
+                                                                       const std::vector<double>& yN,
+                                                                       int smoothing) noexcept
+{
+    try
+    {
+        return estimation::captureAdaptive(points, xN, yN, smoothing, estimation::defaultThreadCount());
     }
     catch (const std::exception&)
     {

@@ -22,17 +22,21 @@ class TransferFunctionCaptureService
 public:
     static constexpr int kBinCount = kCurveGridSize;
 
-    // Strategy codes of the two algorithms.
+    // Strategy codes of the algorithms.
     static constexpr std::uint8_t kStrategyODR = 7;
     static constexpr std::uint8_t kStrategyMean = 0;
+    static constexpr std::uint8_t kStrategyAdaptive = 8;
 
-    // The "captureAlgorithm" choices in index order: the name the user sees and the strategy code it selects.
+    // The "captureAlgorithm" choices in index order: the name the user sees and the strategy code it selects. New
+    // algorithms are appended, so that a stored choice index keeps its meaning.
     struct Algorithm
     {
         const char* name;
         std::uint8_t strategyCode;
     };
-    static constexpr std::array<Algorithm, 2> kAlgorithms { { { "ODR", kStrategyODR }, { "Mean", kStrategyMean } } };
+    static constexpr std::array<Algorithm, 3> kAlgorithms {
+        { { "ODR", kStrategyODR }, { "Mean", kStrategyMean }, { "Adaptive", kStrategyAdaptive } }
+    };
 
     struct Point2D
     {
@@ -58,6 +62,9 @@ public:
         std::vector<double> spread;       // per-bin spread of the samples around the estimate
         std::int32_t segmentCount = 0;    // segments used by the segment-mean algorithm, else 0
         std::vector<Point2D> points;      // the pairs the curve was computed from, in sample order
+        // Half-width of the 95 % confidence band around smoothedBins per grid point, NaN outside the covered input
+        // range; only the adaptive algorithm has one (empty from the others).
+        std::vector<double> band;
     };
 
     struct LOWESSResult
@@ -77,11 +84,12 @@ public:
     // Input value of bin i: i * 2 / 16383 - 1, so bin 0 is exactly -1 and bin 16383 exactly +1.
     static double binCentre(int index);
 
-    // Strategy code for a "captureAlgorithm" choice index (rounded, clamped to 0..1): 0 "ODR" -> 7, 1 "Mean" -> 0.
+    // Strategy code for a "captureAlgorithm" choice index (rounded, clamped to 0..2): 0 "ODR" -> 7, 1 "Mean" -> 0,
+    // 2 "Adaptive" -> 8.
     static std::uint8_t strategyForChoice(float choiceIndex);
 
     // The whole estimation as the refit worker runs it: normalise X and Y by their peaks, run the algorithm
-    // of the strategy code (7: ODR, anything else: segment mean) and finish and smooth the curve. A silent
+    // of the strategy code (7: ODR, 8: adaptive, anything else: segment mean) and finish and smooth the curve. A silent
     // signal, empty input or unequal lengths give a failed result; so does running out of memory.
     static CaptureResult capture(const std::vector<double>& x, const std::vector<double>& y,
                                  std::uint8_t strategyCode, int smoothing) noexcept;
@@ -92,6 +100,8 @@ public:
                                        int smoothing) noexcept;
     static CaptureResult captureSegmentMean(const std::vector<Point2D>& points, const std::vector<double>& xN,
                                             const std::vector<double>& yN, int smoothing) noexcept;
+    static CaptureResult captureAdaptive(const std::vector<Point2D>& points, const std::vector<double>& xN,
+                                         const std::vector<double>& yN, int smoothing) noexcept;
 
     static std::vector<Segment> detectSegments(const std::vector<double>& x, std::uint64_t minLength,
                                                double threshold);

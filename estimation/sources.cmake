@@ -1,5 +1,6 @@
 target_sources(ondrel_estimation
     PRIVATE
+        ${CMAKE_CURRENT_LIST_DIR}/AdaptiveCapture.cpp
         ${CMAKE_CURRENT_LIST_DIR}/BinGrid.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CaptureDiagnostics.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CaptureService.cpp

@@ -74,6 +74,9 @@ public:
     // The unsmoothed curve of the last successful refit, kept for re-smoothing.
     std::vector<double> rawBins;
     bool hasRawBins = false;
+    // Half-widths of the confidence band around the live curve, when the last refit's algorithm gives one and no
+    // preset has replaced its curve since; empty otherwise. Message thread.
+    std::vector<double> confidenceBand;
 
 private:
     void placeParameterTreeChildrenInHostOrder();

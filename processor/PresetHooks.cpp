@@ -55,6 +55,7 @@ void PluginAudioProcessor::restoreTransferFunction(const void* data, int size)
     const size_t count = std::min(result.table.size(), static_cast<size_t>(transferFunction.size));
     for (size_t i = 0; i < count; ++i)
         transferFunction.values[i].store(result.table[i]);
+    confidenceBand.clear(); // the band belonged to the fit, not to the preset's curve
 
     if (onTransferFunctionChanged)
         juce::MessageManager::callAsync(onTransferFunctionChanged);

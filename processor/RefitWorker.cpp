@@ -123,6 +123,7 @@ void PluginAudioProcessor::deliverRefitResult(RefitResult& result)
         ++refitsDelivered;
         rawBins = std::move(result.capture.rawBins);
         hasRawBins = true;
+        confidenceBand = std::move(result.capture.band);
         writeSmoothedBinsToTransferFunction(result.capture.smoothedBins);
     }
 

@@ -1,5 +1,6 @@
 #include "visualisation/WaveformVisualizer.h"
 
+#include "visualisation/ConfidenceBand.h"
 #include "visualisation/PlotBezel.h"
 
 #include <cmath>
@@ -96,6 +97,7 @@ void WaveformVisualizer::setPoints(const std::vector<juce::Point<double>>& newPo
 {
     points.assign(newPoints.begin(), newPoints.end());
     hasPoints = true;
+    bandHalfWidths.clear();
     timeMode = false;
     timeX.clear();
     timeY.clear();
@@ -105,6 +107,12 @@ void WaveformVisualizer::setPoints(const std::vector<juce::Point<double>>& newPo
     requestPaint();
     if (onStateChanged)
         onStateChanged();
+}
+
+void WaveformVisualizer::setConfidenceBand(const std::vector<double>& halfWidths)
+{
+    bandHalfWidths = halfWidths;
+    requestPaint();
 }
 
 void WaveformVisualizer::setDisplayMode(DisplayMode mode)
@@ -379,6 +387,8 @@ void WaveformVisualizer::paint(juce::Graphics& g)
 
     if (prepareFrame(g.getInternalContext().getPhysicalPixelScaleFactor()))
         frame.draw(g);
+    if (hasConfidenceBand() && ! timeMode)
+        paintConfidenceBand(g, confidenceBandPath(points, bandHalfWidths, rects.inner), style.primaryColour);
 
     const bool counting = (primaryDrew && primaryRenderer.framesRemaining > 0)
                           || (secondaryDrew && secondaryRenderer.framesRemaining > 0);

@@ -25,6 +25,10 @@ public:
 
     void setTimeSeries(const std::vector<float>& x, const std::vector<float>& y);
     void setPoints(const std::vector<juce::Point<double>>& points);
+    // Half-widths of a confidence band around the point set, one per point (NaN where unknown); drawn faintly until
+    // the next point set arrives. Any other length shows no band.
+    void setConfidenceBand(const std::vector<double>& halfWidths);
+    bool hasConfidenceBand() const noexcept { return bandHalfWidths.size() == points.size() && ! points.empty(); }
     void setDisplayMode(DisplayMode mode);
     void setGridStrength(float strength);
     void setStyle(const WaveformVisualizerStyle& newStyle);
@@ -101,6 +105,7 @@ private:
     bool timeMode = false;
     std::vector<juce::Point<double>> points;
     bool hasPoints = false;
+    std::vector<double> bandHalfWidths;
     DisplayMode displayMode = DisplayMode::Segments;
     float gridStrength = 1.0f;
     juce::Path primaryPath, secondaryPath;

@@ -12,7 +12,8 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/TraceRaster.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FramePacer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/WaveformVisualizer.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/WaveformVisualizer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ConfidenceBand.cpp)
 target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DisplayStyles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ValueDisplay.cpp

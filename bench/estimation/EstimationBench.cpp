@@ -85,6 +85,12 @@ void BM_WorkerJobODR(benchmark::State& state)
 }
 BENCHMARK(BM_WorkerJobODR)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_WorkerJobAdaptive(benchmark::State& state)
+{
+    runJob(state, Capture::kStrategyAdaptive);
+}
+BENCHMARK(BM_WorkerJobAdaptive)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Re-smoothing on the message thread while the smoothing knob turns.
 void BM_ApplySmoothing100(benchmark::State& state)
 {

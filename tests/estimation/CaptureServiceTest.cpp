@@ -33,8 +33,8 @@ TEST(StrategyChoice, RoundsAndClampsTheChoiceIndexIntoTheTable)
         float choice;
         std::uint8_t strategy;
     };
-    const Case cases[] = {{-3.0f, 7}, {-0.4f, 7}, {0.0f, 7},  {0.49f, 7}, {0.5f, 0},
-                          {1.0f, 0},  {1.4f, 0},  {2.7f, 0},  {40.0f, 0}, {std::nanf(""), 7}};
+    const Case cases[] = {{-3.0f, 7}, {-0.4f, 7}, {0.0f, 7}, {0.49f, 7}, {0.5f, 0},  {1.0f, 0},
+                          {1.4f, 0},  {1.5f, 8},  {2.0f, 8}, {2.7f, 8},  {40.0f, 8}, {std::nanf(""), 7}};
     for (const Case& c : cases)
         EXPECT_EQ(Capture::strategyForChoice(c.choice), c.strategy) << "choice " << c.choice;
 }
@@ -148,7 +148,7 @@ TEST(CaptureEntry, FailsWhenThereIsNothingToEstimateFrom)
     };
     for (const Case& c : cases)
     {
-        for (std::uint8_t strategy : {Capture::kStrategyODR, Capture::kStrategyMean})
+        for (std::uint8_t strategy : {Capture::kStrategyODR, Capture::kStrategyMean, Capture::kStrategyAdaptive})
         {
             SCOPED_TRACE(std::string(c.name) + " strategy " + std::to_string(strategy));
             const Capture::CaptureResult result = Capture::capture(c.x, c.y, strategy, 50);
@@ -196,7 +196,7 @@ TEST(CaptureEntry, NonFiniteSamplesStillGiveAFiniteCurve)
     }
     for (const Case& c : cases)
     {
-        for (std::uint8_t strategy : {Capture::kStrategyODR, Capture::kStrategyMean})
+        for (std::uint8_t strategy : {Capture::kStrategyODR, Capture::kStrategyMean, Capture::kStrategyAdaptive})
         {
             SCOPED_TRACE(std::string(c.name) + " strategy " + std::to_string(strategy));
             const Capture::CaptureResult result = Capture::capture(c.x, c.y, strategy, 50);

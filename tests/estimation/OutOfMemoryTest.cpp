@@ -99,7 +99,7 @@ TEST_F(OutOfMemory, AnEstimationThatCannotAllocateFailsInsteadOfThrowing)
     // the point lists and the worker threads' buffers, at the per-bin curves (128 KiB).
     for (std::size_t limit : {std::size_t{500} << 10, std::size_t{200} << 10, std::size_t{100} << 10, std::size_t{16} << 10})
     {
-        for (std::uint8_t strategy : {Capture::kStrategyODR, Capture::kStrategyMean})
+        for (std::uint8_t strategy : {Capture::kStrategyODR, Capture::kStrategyMean, Capture::kStrategyAdaptive})
         {
             SCOPED_TRACE("limit " + std::to_string(limit) + " strategy " + std::to_string(strategy));
             refusedAllocations = 0;

@@ -76,6 +76,36 @@ TEST_F(HostStateTest, RoundTripRestoresEveryParameterIntoANewInstance)
     EXPECT_FALSE(restored.undoManager.canUndo());
 }
 
+// The tree stores a choice as its index, so a state saved before "Adaptive" was appended restores the same
+// algorithm. A host's own record of the parameter is normalised instead: with three choices, 1.0 is "Adaptive".
+TEST_F(HostStateTest, StoredAlgorithmChoicesRestoreTheSameAlgorithm)
+{
+    struct Case
+    {
+        float storedIndex;
+        const char* text;
+    };
+    for (const Case& c : { Case { 0.0f, "ODR" }, Case { 1.0f, "Mean" }, Case { 2.0f, "Adaptive" } })
+    {
+        SCOPED_TRACE(c.text);
+        auto tree = processor->parameters.copyState();
+        tree.getChildWithProperty("id", ParameterIds::captureAlgorithm).setProperty("value", c.storedIndex, nullptr);
+        juce::MemoryOutputStream stream;
+        tree.writeToStream(stream);
+
+        PluginAudioProcessor restored;
+        setPlain(restored, ParameterIds::captureAlgorithm, c.storedIndex == 0.0f ? 2.0f : 0.0f);
+        restored.setStateInformation(stream.getData(), static_cast<int>(stream.getDataSize()));
+        auto* algorithm = restored.parameters.getParameter(ParameterIds::captureAlgorithm);
+        EXPECT_EQ(algorithm->getCurrentValueAsText(), c.text);
+    }
+
+    auto* algorithm = processor->parameters.getParameter(ParameterIds::captureAlgorithm);
+    EXPECT_EQ(algorithm->getText(0.0f, 64), "ODR");
+    EXPECT_EQ(algorithm->getText(0.5f, 64), "Mean");
+    EXPECT_EQ(algorithm->getText(1.0f, 64), "Adaptive");
+}
+
 TEST_F(HostStateTest, BytesThatAreNotATreeChangeNothing)
 {
     setPlain(*processor, ParameterIds::smoothing, 80.0f);

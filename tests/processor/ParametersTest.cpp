@@ -22,7 +22,7 @@ const ExpectedParameter kExpected[] = {
     { "latencyX", "Latency X", 0.0f, 512.0f, 0.01f, 0.0f, "0.00" },
     { "latencyY", "Latency Y", 0.0f, 512.0f, 0.01f, 0.0f, "0.00" },
     { "smoothing", "Smoothing", 1.0f, 100.0f, 1.0f, 50.0f, "50" },
-    { "captureAlgorithm", "Capture Algorithm", 0.0f, 1.0f, 1.0f, 1.0f, "Mean" },
+    { "captureAlgorithm", "Capture Algorithm", 0.0f, 2.0f, 1.0f, 1.0f, "Mean" },
     { "captureLength", "Capture Length", 0.0f, 3.0f, 1.0f, 2.0f, "64k" },
     { "visualizationMode", "Visualization Mode", 0.0f, 1.0f, 1.0f, 0.0f, "tfunc" },
     { "timeWindow", "Time Window", 0.0f, 4.0f, 1.0f, 2.0f, "2k" },
@@ -71,7 +71,7 @@ TEST_F(ParametersTest, ChoiceTablesMatchTheSampleCountsTheyIndex)
     EXPECT_EQ(static_cast<size_t>(length->choices.size()), kCaptureLengths.size());
     EXPECT_EQ(window->choices, juce::StringArray({ "500", "1k", "2k", "4k", "8k" }));
     EXPECT_EQ(static_cast<size_t>(window->choices.size()), kTimeWindowLengths.size());
-    EXPECT_EQ(algorithm->choices, juce::StringArray({ "ODR", "Mean" }));
+    EXPECT_EQ(algorithm->choices, juce::StringArray({ "ODR", "Mean", "Adaptive" }));
     EXPECT_EQ(mode->choices, juce::StringArray({ "tfunc", "time" }));
 }
 

@@ -1,6 +1,7 @@
 #include "ProcessorFixture.h"
 #include "support/MessagePump.h"
 
+#include "presets/PresetSerializationService.h"
 #include "processor/ParameterIds.h"
 
 #include <cmath>
@@ -72,6 +73,33 @@ TEST_F(RefitWorkerTest, RefitReplacesTheCurveWithTheDevicesNormalisedCurve)
     EXPECT_NEAR(atHalf, std::tanh(1.0) / std::tanh(2.0), 0.02);
     EXPECT_NEAR(table.values[16383].load(), 1.0, 0.02);
     EXPECT_NEAR(table.values[0].load(), -1.0, 0.02);
+}
+
+TEST_F(RefitWorkerTest, TheAdaptiveChoiceBringsABandThatAnotherAlgorithmOrAPresetTakesAway)
+{
+    recordSineThroughTanh(*processor, 20000);
+    setPlain(*processor, ParameterIds::captureAlgorithm, 2.0f); // "Adaptive"
+    processor->writeBuffersToTransferFunction();
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_EQ(processor->confidenceBand.size(), 16384u);
+    const double middle = processor->confidenceBand[8192];
+    EXPECT_TRUE(middle > 0.0 && middle < 1e-3) << middle; // a clean capture: a narrow band
+
+    setPlain(*processor, ParameterIds::captureAlgorithm, 0.0f); // "ODR" has no band
+    processor->refitTransferFunction();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(processor->confidenceBand.empty());
+
+    setPlain(*processor, ParameterIds::captureAlgorithm, 2.0f);
+    processor->refitTransferFunction();
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_FALSE(processor->confidenceBand.empty());
+    std::vector<double> curve(16384, 0.5);
+    const auto preset = Service::PresetSerializationService::serializeV5(curve, "Band Test");
+    ASSERT_TRUE(preset.success);
+    processor->restoreTransferFunction(preset.bytes.getData(), static_cast<int>(preset.bytes.getSize()));
+    EXPECT_TRUE(processor->confidenceBand.empty());
+    EXPECT_EQ(processor->transferFunction.values[100].load(), static_cast<double>(0.5f));
 }
 
 TEST_F(RefitWorkerTest, RequestsWhileRunningGiveExactlyOneMoreRefit)

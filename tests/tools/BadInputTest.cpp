@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput { "smoothing 101", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--smoothing=101" }, 2, "--smoothing must be a whole number from 1 to 100" },
         BadInput { "smoothing fraction", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--smoothing=2.5" }, 2, "got \"2.5\"" },
         BadInput { "capture 8k", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--capture=8k" }, 2, "unknown --capture \"8k\"" },
-        BadInput { "unknown algorithm", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--algorithm=fft" }, 2, "unknown --algorithm \"fft\" (use ODR or Mean)" },
+        BadInput { "unknown algorithm", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--algorithm=fft" }, 2, "unknown --algorithm \"fft\" (use ODR or Mean or Adaptive)" },
         BadInput { "auto latency with latency X", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--auto-latency", "--latency-x=3" }, 2, "leave out --latency-x" },
         BadInput { "auto latency with latency Y", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--latency-y=3", "--auto-latency" }, 2, "leave out --latency-x and --latency-y" },
         BadInput { "no output", { "measure", "x.wav", "y.wav" }, 2, "measure needs --output=FILE.tfunc" },

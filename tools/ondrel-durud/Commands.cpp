@@ -60,6 +60,7 @@ PictureDetails measurementPicture(const juce::File& preset, const MeasurementRes
     PictureDetails details;
     details.title = preset.getFileName() + "  |  " + result.settingsUsed.algorithmName + "  |  "
                     + juce::String(result.settingsUsed.captureLength) + " samples";
+    details.band = result.band;
     if (result.diagnosis.memory.detected)
     {
         details.rising = result.diagnosis.memory.rising;
@@ -110,10 +111,10 @@ int runMeasure(const MeasureOptions& options, CommandContext& context)
         return fail(context, "the estimated curve could not be stored");
     files.add(options.output, std::move(preset));
     if (options.csv != juce::File())
-        files.add(options.csv, utf8(CurveFiles::csvText(result.curve)));
+        files.add(options.csv, utf8(CurveFiles::csvText(result.curve, result.band)));
     stagePicture(files, options.png, result.curve, measurementPicture(options.output, result));
     if (options.report != juce::File())
-        files.add(options.report, utf8(DiagnosticsReport::json(result.diagnosis)));
+        files.add(options.report, utf8(DiagnosticsReport::json(result.diagnosis, result.band)));
     if (const auto error = files.commit(); error.isNotEmpty())
         return fail(context, error);
 

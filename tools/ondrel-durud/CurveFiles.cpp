@@ -2,6 +2,7 @@
 
 #include "presets/PresetSerializationService.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace ondrel_cli
@@ -12,18 +13,30 @@ juce::MemoryBlock CurveFiles::presetBytes(const std::vector<double>& curve, cons
     return result.success ? result.bytes : juce::MemoryBlock();
 }
 
-juce::String CurveFiles::csvText(const std::vector<double>& curve)
+juce::String CurveFiles::csvText(const std::vector<double>& curve, const std::vector<double>& band)
 {
     const int last = static_cast<int>(curve.size()) - 1;
+    const bool banded = ! band.empty() && band.size() == curve.size();
     juce::MemoryOutputStream out;
-    out << "input,output\n";
-    char line[64];
+    out << (banded ? "input,output,lower,upper\n" : "input,output\n");
+    char line[128];
     for (int i = 0; i <= last; ++i)
     {
+        const auto k = static_cast<size_t>(i);
         const double input = last > 0 ? i * 2.0 / last - 1.0 : 0.0;
         // %.9g gives every float back exactly.
-        std::snprintf(line, sizeof(line), "%.9g,%.9g\n", input, static_cast<double>(static_cast<float>(curve[static_cast<size_t>(i)])));
-        out << line;
+        int length = std::snprintf(line, sizeof(line), "%.9g,%.9g", input,
+                                   static_cast<double>(static_cast<float>(curve[k])));
+        if (banded)
+        {
+            if (std::isfinite(band[k]))
+                length += std::snprintf(line + length, sizeof(line) - static_cast<size_t>(length), ",%.9g,%.9g",
+                                        static_cast<double>(static_cast<float>(curve[k] - band[k])),
+                                        static_cast<double>(static_cast<float>(curve[k] + band[k])));
+            else
+                length += std::snprintf(line + length, sizeof(line) - static_cast<size_t>(length), ",,");
+        }
+        out << line << "\n";
     }
     return out.toString();
 }

@@ -15,8 +15,10 @@ public:
     // The exact bytes the plug-in saves for this curve and artist; an empty block when the curve is not 16384 values.
     static juce::MemoryBlock presetBytes(const std::vector<double>& curve, const juce::String& artist);
 
-    // "input,output" then one line per grid point; the outputs as the preset stores them (32-bit floats).
-    static juce::String csvText(const std::vector<double>& curve);
+    // "input,output" then one line per grid point; the outputs as the preset stores them (32-bit floats). With a band
+    // (half-widths, one per point), two more columns "lower,upper": output minus and plus the half-width, empty where
+    // the band is unknown.
+    static juce::String csvText(const std::vector<double>& curve, const std::vector<double>& band = {});
 };
 
 class StagedFiles

@@ -113,6 +113,7 @@ juce::Image CurvePicture::render(const std::vector<double>& curve, const Picture
     plot.setStyle(style);
     plot.setBounds(plotArea);
     plot.setPoints(points);
+    plot.setConfidenceBand(details.band);
 
     juce::Image image(juce::Image::ARGB, width, height, true);
     juce::Graphics g(image);

@@ -16,6 +16,8 @@ struct PictureDetails
     // colours with a legend when not empty, for a device with memory.
     std::vector<double> rising;
     std::vector<double> falling;
+    // Half-widths of the curve's confidence band, one per curve point; shaded around the curve when not empty.
+    std::vector<double> band;
 };
 
 class CurvePicture

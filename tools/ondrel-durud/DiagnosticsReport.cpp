@@ -1,5 +1,8 @@
 #include "DiagnosticsReport.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ondrel_cli
 {
 namespace
@@ -55,7 +58,7 @@ juce::StringArray DiagnosticsReport::lines(const Service::CaptureDiagnosis& d)
     return out;
 }
 
-juce::String DiagnosticsReport::json(const Service::CaptureDiagnosis& d)
+juce::String DiagnosticsReport::json(const Service::CaptureDiagnosis& d, const std::vector<double>& band)
 {
     const auto& l = d.latency;
     const auto& c = d.coverage;
@@ -90,6 +93,21 @@ juce::String DiagnosticsReport::json(const Service::CaptureDiagnosis& d)
                                 { "thd_percent", h.thdPercent } }) },
         { "verdicts", verdicts },
     });
+    if (! band.empty())
+    {
+        double largest = 0.0;
+        double sum = 0.0;
+        int known = 0;
+        for (const double halfWidth : band)
+            if (std::isfinite(halfWidth))
+            {
+                largest = std::max(largest, halfWidth);
+                sum += halfWidth;
+                ++known;
+            }
+        report.getDynamicObject()->setProperty("band", object({ { "max_half_width", largest },
+                                                                { "mean_half_width", known > 0 ? sum / known : 0.0 } }));
+    }
     return juce::JSON::toString(report, false, 6) + "\n";
 }
 } // namespace ondrel_cli

@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 namespace ondrel_cli
 {
 class DiagnosticsReport
@@ -15,8 +17,9 @@ public:
     // per verdict, or one saying that the capture looks sound.
     static juce::StringArray lines(const Service::CaptureDiagnosis& diagnosis);
 
-    // The JSON object with the keys latency, coverage, memory, residual, harmonics and verdicts.
-    static juce::String json(const Service::CaptureDiagnosis& diagnosis);
+    // The JSON object with the keys latency, coverage, memory, residual, harmonics and verdicts, and band
+    // (max_half_width, mean_half_width over the points where it is known) when the curve has a confidence band.
+    static juce::String json(const Service::CaptureDiagnosis& diagnosis, const std::vector<double>& band = {});
 
     // "H2 -80.1 dB, H3 ..., THD 1.23 %"
     static juce::String harmonicsText(const Service::CaptureDiagnosis::Harmonics& harmonics);

@@ -95,6 +95,8 @@ MeasurementResult Measurement::measure(const HistorySnapshot& snapshot, const Es
     }
     result.curve.assign(capture.smoothedBins.begin(),
                         capture.smoothedBins.begin() + TransferFunctionCaptureService::kBinCount);
+    if (capture.band.size() == result.curve.size())
+        result.band = std::move(capture.band);
     // The fit before smoothing is on the scale of the normalised output, as the residual needs it.
     result.diagnosis = Service::CaptureDiagnostics::analyse(aligned.x, aligned.y, capture.rawBins, latency);
     result.success = true;

@@ -24,6 +24,7 @@ struct MeasurementResult
     bool success = false;
     juce::String error;
     std::vector<double> curve; // the 16384 points the plug-in would store
+    std::vector<double> band;  // half-widths of the curve's 95 % confidence band per point; empty when the algorithm has none
     EstimationSettings settingsUsed;
     Service::CaptureDiagnosis diagnosis; // of the aligned capture against the fit before smoothing
 };

@@ -401,7 +401,8 @@ juce::String helpText(Command command)
                    "\n"
                    "Options:\n"
                    "  -o, --output=FILE.tfunc  the preset file to write (required)\n"
-                   "  --algorithm=ODR|Mean     estimation algorithm (default Mean)\n"
+                   "  --algorithm=ODR|Mean|Adaptive  estimation algorithm (default Mean); Adaptive also gives\n"
+                   "                           a 95 % confidence band (CSV columns, shaded in the picture, report)\n"
                    "  --capture=16k|32k|64k|128k  samples used, the newest of the recording (default 64k)\n"
                    "  --latency-x=SAMPLES      delay applied to X, 0 to 512, fractional allowed (default 0)\n"
                    "  --latency-y=SAMPLES      delay applied to Y, 0 to 512, fractional allowed (default 0)\n"
@@ -409,7 +410,8 @@ juce::String helpText(Command command)
                    "                           late) or latency Y (X is late); prints the estimate\n"
                    "  --smoothing=N            curve smoothing, 1 to 100 (default 50)\n"
                    "  --artist=NAME            artist name stored in the preset\n"
-                   "  --csv=FILE.csv           also write the 16384 points as input,output lines\n"
+                   "  --csv=FILE.csv           also write the 16384 points as input,output lines (Adaptive:\n"
+                   "                           input,output,lower,upper, the band's edges)\n"
                    "  --png=FILE.png           also write a picture of the curve\n"
                    "  --report=FILE.json       also write the capture diagnostics as JSON\n"
                    "  -h, --help               this text\n"
@@ -429,7 +431,7 @@ juce::String helpText(Command command)
                    "  --png=FILE.png  also write a picture of the curve\n"
                    "  -h, --help      this text\n";
         case Command::Demo:
-            return "Usage: ondrel-durud demo [--algorithm=ODR|Mean] [--capture=16k|32k|64k|128k] [--smoothing=N]\n"
+            return "Usage: ondrel-durud demo [--algorithm=ODR|Mean|Adaptive] [--capture=16k|32k|64k|128k] [--smoothing=N]\n"
                    "\n"
                    "Sends a full-scale sine through a built-in soft clipper (y = tanh(2x)), measures its curve\n"
                    "with the plug-in's estimation, writes demo.tfunc and demo.png into the current folder and\n"
