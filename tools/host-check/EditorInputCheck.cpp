@@ -14,7 +14,7 @@ namespace
 constexpr int kStripHeight = 68;
 constexpr int kPlayX = 68 + 24;
 constexpr int kButtonSize = 43;
-const juce::Rectangle<int> kLatencyXBoxLive { 455, 482, 42, 50 };
+const juce::Rectangle<int> kLatencyXBoxLive { 440, 482, 42, 50 };
 
 // The device's curve is known (HostAudioThread::deviceCurve); a clean 997 Hz capture fits it to about 1e-3.
 constexpr double kCurveTolerance = 0.01;
