@@ -69,10 +69,9 @@ int repeatPeriod(const std::vector<double>& xN)
     return 0;
 }
 
-// The input values the capture holds, those within kSameLevel of each other and nearest to the same grid point
-// counted once: a tone that repeats after a whole number of samples gives its few levels again and again, while a
-// continuum counts at least one level per occupied grid point (chaining neighbours closer than a grid step would
-// merge a dense capture into a single level).
+// The input values the capture holds, those within kSameLevel of their neighbour counted once: a tone that repeats
+// after a whole number of samples gives its few levels again and again, while a continuum counts every value it
+// visits (chaining neighbours closer than a grid step instead would merge a dense capture into a single level).
 int distinctLevels(const std::vector<double>& xN)
 {
     std::vector<double> sorted;
@@ -83,8 +82,7 @@ int distinctLevels(const std::vector<double>& xN)
     std::sort(sorted.begin(), sorted.end());
     int levels = 0;
     for (std::size_t k = 0; k < sorted.size(); ++k)
-        if (k == 0 || sorted[k] - sorted[k - 1] > kSameLevel
-            || nearestGridPoint(sorted[k]) != nearestGridPoint(sorted[k - 1]))
+        if (k == 0 || sorted[k] - sorted[k - 1] > kSameLevel)
             ++levels;
     return levels;
 }

@@ -20,7 +20,7 @@ struct CaptureDiagnosis
         double negative = 0.0;       // how far the normalised input reaches below zero, as a fraction of the peak
         double positive = 0.0;       // the same above zero
         double binsFilled = 0.0;     // share of the curve's grid points with at least one sample nearest to them
-        int distinctLevels = 0;      // input values, those nearest to one grid point and within 1e-6 counted as one
+        int distinctLevels = 0;      // input values, those within 1e-6 of their neighbour counted as one
         double largestGap = 0.0;     // widest step between neighbouring measured levels, normalised input units
         int repeatPeriod = 0;        // samples after which the input repeats itself exactly, 0 when it does not
     };

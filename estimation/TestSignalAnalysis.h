@@ -52,10 +52,13 @@ struct TestSignalAnalysis
 class TestSignalAnalyser
 {
 public:
-    // A curve further than this from the reference (dB of its output range) depends on level or frequency.
-    static constexpr double kInvarianceThresholdDb = -36.0;
-    // The first and last 0 dBFS 997 Hz curves further apart than this: the device drifts.
-    static constexpr double kDriftThresholdDb = -40.0;
+    // A curve further than this from the reference (dB of its output range, 2 %) depends on level or frequency.
+    // Measured with tanh(3x): -75 dB at 60 dB SNR and -55 dB at 40 dB SNR; a compressor with 3 dB of gain change
+    // over the staircase gives -27 dB, and a gain drifting by 1 dB over the recording moves steps by up to -39 dB.
+    static constexpr double kInvarianceThresholdDb = -34.0;
+    // The first and last 0 dBFS 997 Hz curves further apart than this (0.56 %): the device drifts. Measured: -76 dB
+    // at 60 dB SNR, -56 dB at 40 dB SNR, -36 dB for a gain drifting by 1 dB over the recording.
+    static constexpr double kDriftThresholdDb = -45.0;
     // Invariance is judged over this share of the inputs both curves reach: the outermost samples are few per bin.
     static constexpr double kSharedRange = 0.95;
     static constexpr int kComparisonPoints = 512;

@@ -264,11 +264,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case { "tanh at 60 dB SNR", memoryless(tanh3), -60.0, Expect::Yes, Expect::No, Expect::No, Expect::No,
                Expect::No, kLatencyTolerance, -50.0 },
         Case { "tanh with -40 dB noise", memoryless(tanh3), -40.0, Expect::Yes, Expect::No, Expect::No, Expect::No,
-               Expect::No, 0.02, -36.0 },
+               Expect::No, 0.02, -45.0 },
+        // Hysteresis moves the sweep's apparent delay (by 0.45 samples here); the memory is found all the same.
         Case { "backlash before tanh", backlash, -60.0, Expect::No, Expect::Either, Expect::Either, Expect::Either,
-               Expect::Yes, 0.5, 0.0 },
+               Expect::Yes, 1.0, 0.0 },
         Case { "compressor before tanh", compressor, -60.0, Expect::No, Expect::Yes, Expect::Either, Expect::No,
                Expect::No, 0.05, 0.0 },
+        // The filter's group delay (3.8 samples at low frequencies) adds to the latency.
         Case { "low-pass before tanh", lowPass, -60.0, Expect::No, Expect::Either, Expect::Yes, Expect::No,
                Expect::Either, 5.0, 0.0 },
         Case { "gain drifting by 1 dB", drifting, -60.0, Expect::No, Expect::No, Expect::No, Expect::Yes, Expect::No,
