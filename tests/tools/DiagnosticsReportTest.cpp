@@ -217,3 +217,46 @@ TEST(DiagnosticsReportTest, DistinctLevelsOfRepeatingTonesAndOfAContinuum)
         EXPECT_EQ(verdict != std::string::npos, c.verdict) << run.out;
     }
 }
+
+// With a repeating tone a delay and hysteresis both show as a loop that a latency closes: after --auto-latency the
+// capture must not be called sound, whether the device delays (tanh 0.83 samples late) or has play (backlash);
+// a signal that does not repeat pins the delay down, and its capture is sound.
+TEST(DiagnosticsReportTest, ALoopClosedByAToneLatencyIsNotCalledSound)
+{
+    struct Case
+    {
+        const char* name;
+        bool tone;     // 997 Hz, else the multi-tone
+        bool backlash; // play of half-width 0.1 in front of the clipper, else a delay of 0.83 samples
+        bool warned;
+    };
+    const Case cases[] = {
+        { "delayed tone", true, false, true },
+        { "tone through backlash", true, true, true },
+        { "delayed multi-tone", false, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto source = [&](double n) {
+            return c.tone ? std::sin(2.0 * M_PI * 997.0 * n / kRate) : tool_test::multiTone(n);
+        };
+        Recording r;
+        double position = 0.0;
+        for (int n = 0; n < kSamples; ++n)
+        {
+            const double x = source(n);
+            position = c.backlash ? std::clamp(position, x - 0.1, x + 0.1) : source(n - 0.83);
+            r.x.push_back(static_cast<float>(x));
+            r.y.push_back(static_cast<float>(clipper(position)));
+        }
+        test_support::ScratchFolder scratch;
+        tool_test::RunResult run;
+        const auto report = measureWithReport(r, scratch.get(), run, { "--auto-latency" });
+        const bool warned = run.out.find("Verdict: A single tone cannot tell a delay from hysteresis") != std::string::npos;
+        EXPECT_EQ(warned, c.warned) << run.out;
+        EXPECT_EQ(run.out.find("(ondrel-durud signal, then measure --test-signal)") != std::string::npos, c.warned);
+        EXPECT_EQ(run.out.find("the capture looks sound") == std::string::npos, c.warned) << run.out;
+        EXPECT_FALSE(static_cast<bool>(report["memory"]["detected"]) && ! c.backlash);
+    }
+}
