@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <random>
 #include <sstream>
 
@@ -34,18 +35,31 @@ const ondrel_cli::Recording& recording()
     return kRecording;
 }
 
+// CPU time of every thread of the process: the analysis runs on a worker thread and the estimation on several, so
+// the figure that a busy machine does not inflate is the process's CPU time per run.
+double processCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 void analyseRecording(benchmark::State& state)
 {
     const auto& r = recording();
     std::ostringstream quiet;
     ondrel_cli::ProgressLine progress(quiet, false);
+    double cpuSeconds = 0.0;
     for (auto _ : state)
     {
+        const double before = processCpuSeconds();
         auto result = ondrel_cli::TestSignalMeasurement::measure(r, ondrel_cli::EstimationSettings {}, progress);
+        cpuSeconds += processCpuSeconds() - before;
         if (! result.success)
             state.SkipWithError("the analysis failed");
         benchmark::DoNotOptimize(result);
     }
+    state.counters["process_cpu_ms"] = 1000.0 * cpuSeconds / static_cast<double>(state.iterations());
 }
 BENCHMARK(analyseRecording)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -4,6 +4,9 @@
 // stop short or miss the marker.
 #include "ToolTestSupport.h"
 
+#include "TestSignalPicture.h"
+#include "support/ReviewImages.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -194,7 +197,7 @@ tool_test::RunResult measure(const Files& f, const juce::File& folder, std::vect
 {
     EXPECT_TRUE(tool_test::writeAudio(folder.getChildFile("dry.wav"), { f.dry }, kRate));
     EXPECT_TRUE(tool_test::writeAudio(folder.getChildFile("wet.wav"), { f.wet }, kRate));
-    std::vector<std::string> args { "measure", "dry.wav", "wet.wav", "-o", "c.tfunc", "--report=r.json" };
+    std::vector<std::string> args { "measure", "dry.wav", "wet.wav", "-o", "c.tfunc", "--report=r.json", "--png=c.png" };
     args.insert(args.end(), extra.begin(), extra.end());
     return tool_test::run(args, folder);
 }
@@ -253,8 +256,26 @@ TEST_P(TestSignalTableTest, AnalysisSaysWhatTheDeviceIs)
     for (const auto& verdict : *verdicts)
         EXPECT_NE(run.out.find("Verdict: " + verdict.toString().toStdString()), std::string::npos);
 
-    // The preset is written, and it is the 0 dBFS 997 Hz curve.
     EXPECT_TRUE(scratch.get().getChildFile("c.tfunc").existsAsFile());
+
+    // The picture: both panels, with the level curves from the quiet blue to the loud orange in the left one.
+    const auto image = juce::ImageFileFormat::loadFrom(scratch.get().getChildFile("c.png"));
+    ASSERT_TRUE(image.isValid());
+    test_support::saveReviewPng(image, "ondrel-durud-review", juce::String("test-signal-") + c.name);
+    EXPECT_EQ(image.getWidth(), ondrel_cli::TestSignalPicture::kWidth);
+    const auto count = [&](int x0, int x1, auto&& match) {
+        int found = 0;
+        for (int y = 0; y < image.getHeight(); y += 2)
+            for (int x = x0; x < x1; x += 2)
+                found += match(image.getPixelAt(x, y)) ? 1 : 0;
+        return found;
+    };
+    const auto blue = [](juce::Colour p) { return p.getBlue() > 200 && p.getRed() < 120; };
+    const auto orange = [](juce::Colour p) { return p.getRed() > 200 && p.getBlue() < 100 && p.getGreen() > 120; };
+    const int half = image.getWidth() / 2;
+    EXPECT_GT(count(0, half, blue), 20);
+    EXPECT_GT(count(0, half, orange), 20);
+    EXPECT_GT(count(half, image.getWidth(), orange), 20); // the reference again, among the frequencies
 }
 
 // Thresholds: see TestSignalAnalyser; the tolerances here are the issue's.

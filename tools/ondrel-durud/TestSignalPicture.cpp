@@ -29,7 +29,12 @@ struct Trace
     juce::Colour colour;
     juce::String label;
     bool dashed = false;
+    float width = 1.6f;
 };
+
+// The reference is drawn first and wide, the others thin over it: curves that agree show as a thin line on a broad
+// orange band, with every colour still visible.
+constexpr float kReferenceWidth = 5.0f;
 
 juce::Point<float> place(const juce::Rectangle<float>& inner, double x, double y)
 {
@@ -83,7 +88,7 @@ void paintPanel(juce::Graphics& g, juce::Rectangle<float> inner, const juce::Str
                 i == 0 ? path.startNewSubPath(p) : path.lineTo(p);
             }
             g.setColour(trace.colour);
-            const juce::PathStrokeType stroke(1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+            const juce::PathStrokeType stroke(trace.width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
             if (trace.dashed)
             {
                 juce::Path dashed;
@@ -102,7 +107,7 @@ void paintPanel(juce::Graphics& g, juce::Rectangle<float> inner, const juce::Str
     for (const auto& trace : traces)
     {
         g.setColour(trace.colour);
-        g.fillRect(inner.getX() + 10.0f, y + 5.0f, 18.0f, 3.0f);
+        g.fillRect(inner.getX() + 10.0f, y + 6.5f - 0.5f * std::max(3.0f, trace.width), 18.0f, std::max(3.0f, trace.width));
         g.setColour(kInk);
         g.drawText(trace.label, juce::Rectangle<float>(inner.getX() + 34.0f, y, 200.0f, 14.0f),
                    juce::Justification::centredLeft);
@@ -120,7 +125,8 @@ juce::Image TestSignalPicture::render(const Service::TestSignalAnalysis& analysi
     g.fillAll(kBackground);
 
     std::vector<Trace> levels, frequencies;
-    for (std::size_t s = 0; s < TestSignal::kLevelSteps; ++s)
+    levels.push_back({ &analysis.reference(), kLoud, "0 dBFS (the preset)", false, kReferenceWidth });
+    for (std::size_t s = 0; s < TestSignal::kReferenceStep; ++s)
     {
         const float share = static_cast<float>(s) / static_cast<float>(TestSignal::kLevelSteps - 1);
         levels.push_back({ &analysis.steps[s], kQuiet.interpolatedWith(kLoud, share),
@@ -128,10 +134,10 @@ juce::Image TestSignalPicture::render(const Service::TestSignalAnalysis& analysi
     }
     const auto& low = analysis.steps[TestSignal::kFrequencySteps[0]];
     const auto& high = analysis.steps[TestSignal::kFrequencySteps[1]];
-    frequencies.push_back({ &analysis.steps[TestSignal::kRepeatStep], kRepeat, "997 Hz, repeated at the end", true });
+    frequencies.push_back({ &analysis.reference(), kLoud, "997 Hz (the preset)", false, kReferenceWidth });
     frequencies.push_back({ &low, kLow, juce::String(low.step.frequency, 0) + " Hz" });
-    frequencies.push_back({ &analysis.reference(), kLoud, "997 Hz (the preset)" });
     frequencies.push_back({ &high, kHigh, juce::String(high.step.frequency, 0) + " Hz" });
+    frequencies.push_back({ &analysis.steps[TestSignal::kRepeatStep], kRepeat, "997 Hz, repeated at the end", true });
 
     const float side = static_cast<float>(kHeight) - 2.0f * kMargin - 24.0f;
     const juce::Rectangle<float> left(kMargin, kMargin + 24.0f, side, side);
