@@ -83,6 +83,9 @@ TestSignalStepResult analyseStep(const TestSignalStep& step, const TestSignalAna
     TestSignalStepResult result;
     result.step = step;
     result.invarianceDb = kNaN;
+    for (std::size_t k = 0; k < std::min(aligned.x.size(), aligned.y.size()); ++k)
+        if (!std::isfinite(aligned.x[k]) || !std::isfinite(aligned.y[k]))
+            return result;
     result.peakX = peakOf(aligned.x);
     result.peakY = peakOf(aligned.y);
     if (aligned.x.empty() || aligned.x.size() != aligned.y.size() || !(result.peakX > 0.0) || !(result.peakY > 0.0))
@@ -165,7 +168,7 @@ TestSignalAnalysis TestSignalAnalyser::analyse(const TestSignalLocation& locatio
         a.steps.push_back(analyseStep(TestSignal::kSteps[s], steps[s]));
         if (!a.steps.back().success)
         {
-            a.error = format("no curve could be fitted to step %.0f: is the wet recording silent there?",
+            a.error = format("no curve could be fitted to step %.0f: is the wet recording silent there, or damaged?",
                              static_cast<double>(s + 1));
             return a;
         }
