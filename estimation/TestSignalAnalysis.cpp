@@ -175,13 +175,14 @@ TestSignalAnalysis TestSignalAnalyser::analyse(const TestSignalLocation& locatio
         if (s == TestSignal::kReferenceStep)
         {
             const auto capture = TransferFunctionCaptureService::capture(steps[s].x, steps[s].y, strategyCode, smoothing);
-            if (!capture.success)
+            if (!capture.success || capture.smoothedBins.size() < static_cast<std::size_t>(kCurveGridSize))
             {
                 a.error = "the reference step's curve could not be fitted";
                 return a;
             }
             a.presetCurve.assign(capture.smoothedBins.begin(), capture.smoothedBins.begin() + kCurveGridSize);
-            a.presetRawCurve.assign(capture.rawBins.begin(), capture.rawBins.begin() + kCurveGridSize);
+            // The reference's diagnostics judge the preset's own fit, as an ordinary capture's do.
+            a.steps.back().diagnosis = CaptureDiagnostics::analyse(steps[s].x, steps[s].y, capture.rawBins);
         }
     }
 

@@ -20,7 +20,7 @@ struct TestSignalStepResult
     double peakX = 0.0; // of the aligned window, in the recording's units
     double peakY = 0.0;
     std::vector<double> curve; // the step's binned fit on the normalised scale (16384 points)
-    CaptureDiagnosis diagnosis; // the capture diagnostics of the step
+    CaptureDiagnosis diagnosis; // the capture diagnostics of the step (the reference's: against the preset's fit)
     // Largest distance from the reference curve over the inputs both reach, relative to the reference's output
     // range, in dB; NaN for the reference itself and the repeat (whose distance is the drift).
     double invarianceDb = 0.0;
@@ -35,7 +35,6 @@ struct TestSignalAnalysis
     std::string error;
     std::vector<TestSignalStepResult> steps; // in the signal's order
     std::vector<double> presetCurve;         // the reference step fitted with the asked algorithm and smoothing
-    std::vector<double> presetRawCurve;      // that fit before smoothing
     double driftDb = 0.0;
     std::vector<SweepHarmonicBand> harmonics;
     double staticWithinDb = 0.0; // the largest invariance error and the drift
