@@ -93,6 +93,7 @@ Device memoryless(double (*f)(double))
 }
 
 double tanh3(double v) { return std::tanh(3.0 * v); }
+double invertingTanh(double v) { return -std::tanh(2.0 * v); }
 
 // Mechanical play of half-width 0.1 in front of tanh(3x).
 std::vector<double> backlash(const std::vector<double>& in)
@@ -162,6 +163,7 @@ struct Case
     Expect isStatic, levelDependent, frequencyDependent, drifts, memory;
     double latencyTolerance; // the marker's latency against kLatency
     double maxLevelInvarianceDb;
+    bool dryLate = false; // the dry recording, not the device, is kLatency late
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -175,10 +177,11 @@ struct Files
     std::vector<float> dry, wet;
 };
 
-Files play(const Device& device, double noiseDb, double leadSeconds = 0.0)
+Files play(const Device& device, double noiseDb, double leadSeconds = 0.0, bool dryLate = false)
 {
-    const auto& x = writtenSignal();
-    auto y = device(delayedSignal());
+    const std::vector<double> onTime(writtenSignal().begin(), writtenSignal().end());
+    const auto& x = dryLate ? delayedSignal() : onTime;
+    const auto y = device(dryLate ? onTime : delayedSignal());
     std::mt19937 random(20);
     std::normal_distribution<double> gaussian(0.0, 0.79 * std::pow(10.0, noiseDb / 20.0)); // 0.79: RMS of tanh(3 sin)
     const auto lead = static_cast<std::size_t>(leadSeconds * kRate);
@@ -187,7 +190,7 @@ Files play(const Device& device, double noiseDb, double leadSeconds = 0.0)
         f.wet[n] = static_cast<float>(gaussian(random));
     for (std::size_t n = 0; n < x.size(); ++n)
     {
-        f.dry.push_back(x[n]);
+        f.dry.push_back(static_cast<float>(x[n]));
         f.wet.push_back(static_cast<float>(y[n] + gaussian(random)));
     }
     return f;
@@ -223,14 +226,14 @@ TEST_P(TestSignalTableTest, AnalysisSaysWhatTheDeviceIs)
     const auto& c = GetParam();
     ASSERT_FALSE(writtenSignal().empty());
     test_support::ScratchFolder scratch;
-    const auto run = measure(play(c.device, c.noiseDb), scratch.get());
+    const auto run = measure(play(c.device, c.noiseDb, 0.0, c.dryLate), scratch.get());
     ASSERT_EQ(run.status, 0) << run.err;
     const auto report = juce::JSON::parse(scratch.get().getChildFile("r.json").loadFileAsString());
     const auto section = report["test_signal"];
     ASSERT_TRUE(section.isObject()) << run.out;
 
     EXPECT_EQ(static_cast<int>(section["version"]), 1);
-    EXPECT_EQ(section["latency"]["side"].toString(), "x");
+    EXPECT_EQ(section["latency"]["side"].toString(), c.dryLate ? "y" : "x");
     EXPECT_NEAR(static_cast<double>(section["latency"]["samples"]), kLatency, c.latencyTolerance) << run.out;
     expectFlag(section, "static", c.isStatic);
     expectFlag(section, "level_dependent", c.levelDependent);
@@ -295,7 +298,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case { "low-pass before tanh", lowPass, -60.0, Expect::No, Expect::Either, Expect::Yes, Expect::No,
                Expect::Either, 5.0, 0.0 },
         Case { "gain drifting by 1 dB", drifting, -60.0, Expect::No, Expect::No, Expect::No, Expect::Yes, Expect::No,
-               kLatencyTolerance, 0.0 }),
+               kLatencyTolerance, 0.0 },
+        Case { "inverting, the dry recording late", memoryless(invertingTanh), -60.0, Expect::Yes, Expect::No, Expect::No,
+               Expect::No, Expect::No, kLatencyTolerance, -50.0, true }),
     [](const ::testing::TestParamInfo<Case>& info) {
         std::string name = info.param.name;
         std::replace_if(name.begin(), name.end(), [](char ch) { return ! std::isalnum(static_cast<unsigned char>(ch)); }, '_');
