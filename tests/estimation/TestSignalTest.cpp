@@ -31,7 +31,9 @@ TEST(TestSignal, EveryStepHoldsItsWindowAfterSettlingAtEveryRateAndDuration)
                 EXPECT_LE(l.windowStart(s) + TestSignal::kCaptureLength + TestSignal::kStepGuard,
                           l.stepStart[s] + l.stepLength);
                 if (s > 0)
+                {
                     EXPECT_GT(l.stepStart[s], l.stepStart[s - 1] + l.stepLength);
+                }
             }
             EXPECT_GT(l.total, l.stepStart.back() + l.stepLength);
         }

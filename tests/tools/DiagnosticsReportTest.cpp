@@ -210,9 +210,13 @@ TEST(DiagnosticsReportTest, DistinctLevelsOfRepeatingTonesAndOfAContinuum)
         const int levels = report["coverage"]["distinct_levels"];
         const double filled = report["coverage"]["bins_filled"];
         if (c.levels > 0)
+        {
             EXPECT_EQ(levels, c.levels);
+        }
         else
+        {
             EXPECT_GE(levels, static_cast<int>(std::lround(filled * 16384.0)));
+        }
         const auto verdict = run.out.find("Only " + std::to_string(levels) + " input levels were measured");
         EXPECT_EQ(verdict != std::string::npos, c.verdict) << run.out;
     }

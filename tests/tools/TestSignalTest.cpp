@@ -208,7 +208,9 @@ tool_test::RunResult measure(const Files& f, const juce::File& folder, std::vect
 void expectFlag(const juce::var& section, const char* key, Expect expected)
 {
     if (expected != Expect::Either)
+    {
         EXPECT_EQ(static_cast<bool>(section[key]), expected == Expect::Yes) << key;
+    }
 }
 
 double largestInvariance(const juce::var& entries)
@@ -301,8 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
                kLatencyTolerance, 0.0 },
         Case { "inverting, the dry recording late", memoryless(invertingTanh), -60.0, Expect::Yes, Expect::No, Expect::No,
                Expect::No, Expect::No, kLatencyTolerance, -50.0, true }),
-    [](const ::testing::TestParamInfo<Case>& info) {
-        std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<Case>& param) {
+        std::string name = param.param.name;
         std::replace_if(name.begin(), name.end(), [](char ch) { return ! std::isalnum(static_cast<unsigned char>(ch)); }, '_');
         return name;
     });
