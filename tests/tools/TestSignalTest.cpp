@@ -283,7 +283,7 @@ TEST_P(TestSignalTableTest, AnalysisSaysWhatTheDeviceIs)
     EXPECT_GT(count(half, image.getWidth(), orange), 20); // the reference again, among the frequencies
 }
 
-// Thresholds: see TestSignalAnalyser; the tolerances here are the issue's.
+// The verdicts' thresholds live in TestSignalAnalyser; the latency tolerances and the -50 dB bound are the asked accuracy.
 INSTANTIATE_TEST_SUITE_P(
     Devices, TestSignalTableTest,
     ::testing::Values(
