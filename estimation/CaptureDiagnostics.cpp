@@ -21,6 +21,8 @@ constexpr double kEstimationWindow = 2.0 * estimation::kBandwidth;
 constexpr int kMinMemorySamples = 8; // per side and bin, for a line fit that noise does not dominate
 // A branch difference within this many standard errors is what noise alone gives somewhere among 256 bins.
 constexpr double kMemoryStandardErrors = 4.0;
+// Far above the rounding of a float recording and its interpolation (about 1e-7 of full scale), far below a grid step.
+constexpr double kSameLevel = 1e-6;
 constexpr int kMaxRepeatPeriod = 16384;
 constexpr std::size_t kRepeatProbe = 4096;
 constexpr double kMaxSnrDb = 200.0;
@@ -65,6 +67,24 @@ int repeatPeriod(const std::vector<double>& xN)
         if (matches(p, std::min(kRepeatProbe, n - p)) && matches(p, n - p))
             return static_cast<int>(p);
     return 0;
+}
+
+// The input values the capture holds, those within kSameLevel of their neighbour counted once: a tone that repeats
+// after a whole number of samples gives its few levels again and again, while a continuum counts every value it
+// visits (chaining neighbours closer than a grid step instead would merge a dense capture into a single level).
+int distinctLevels(const std::vector<double>& xN)
+{
+    std::vector<double> sorted;
+    sorted.reserve(xN.size());
+    for (const double x : xN)
+        if (!std::isnan(x))
+            sorted.push_back(x);
+    std::sort(sorted.begin(), sorted.end());
+    int levels = 0;
+    for (std::size_t k = 0; k < sorted.size(); ++k)
+        if (k == 0 || sorted[k] - sorted[k - 1] > kSameLevel)
+            ++levels;
+    return levels;
 }
 
 struct LineFit
@@ -169,13 +189,12 @@ Diagnosis::Coverage CaptureDiagnostics::coverage(const std::vector<double>& xN, 
         if (std::isnan(lowest[i]))
             continue;
         ++filled;
-        if (std::isnan(previous) || lowest[i] - previous >= kGridStep)
-            ++result.distinctLevels;
         if (!std::isnan(previous))
             result.largestGap = std::max(result.largestGap, lowest[i] - previous);
         previous = highest[i];
     }
     result.binsFilled = static_cast<double>(filled) / kCurveGridSize;
+    result.distinctLevels = distinctLevels(xN);
     result.repeatPeriod = repeatPeriod(xN);
     return result;
 }
@@ -295,6 +314,7 @@ Diagnosis::Latency CaptureDiagnostics::latency(const LatencyCheckInput& input)
     result.inverted = input.inverted;
     result.periodic = input.periodic;
     result.periodSamples = input.periodSamples;
+    result.loopBeforeAlignment = input.loopBeforeAlignment;
 
     // Only the difference of the two latencies aligns anything; a periodic signal fits any whole number of periods.
     double off = (input.estimatedX - input.estimatedY) - (input.appliedX - input.appliedY);
@@ -318,6 +338,12 @@ std::vector<std::string> CaptureDiagnostics::verdicts(const CaptureDiagnosis& d)
         out.push_back(format(pattern.c_str(), d.latency.appliedX, d.latency.appliedY,
                              yLate ? d.latency.estimatedX : d.latency.estimatedY));
     }
+
+    // The alignment closed a loop that a periodic signal cannot attribute: "looks sound" would be unfounded.
+    if (d.latency.estimated && d.latency.periodic && d.latency.loopBeforeAlignment && !d.latency.differs)
+        out.push_back("A single tone cannot tell a delay from hysteresis: the unaligned capture shows a loop that the "
+                      "latency closes, and a device with memory would show the same loop. Measure with the test signal "
+                      "(ondrel-durud signal, then measure --test-signal) to tell them apart.");
 
     for (const auto& [name, reach] : { std::pair<const char*, double> { "negative", d.coverage.negative },
                                        std::pair<const char*, double> { "positive", d.coverage.positive } })
@@ -351,6 +377,14 @@ std::vector<std::string> CaptureDiagnostics::verdicts(const CaptureDiagnosis& d)
                              "so the curve is uncertain.",
                              d.residual.snrDb));
     return out;
+}
+
+bool CaptureDiagnostics::showsLoop(const std::vector<double>& x, const std::vector<double>& y)
+{
+    const double peakX = peakOf(x), peakY = peakOf(y);
+    if (x.size() != y.size() || !(peakX > 0.0) || !(peakY > 0.0))
+        return false;
+    return memory(dividedBy(x, peakX), dividedBy(y, peakY)).detected;
 }
 
 CaptureDiagnosis CaptureDiagnostics::analyse(const std::vector<double>& x, const std::vector<double>& y,

@@ -20,7 +20,7 @@ struct CaptureDiagnosis
         double negative = 0.0;       // how far the normalised input reaches below zero, as a fraction of the peak
         double positive = 0.0;       // the same above zero
         double binsFilled = 0.0;     // share of the curve's grid points with at least one sample nearest to them
-        int distinctLevels = 0;      // input levels, those closer than one grid step counted as one
+        int distinctLevels = 0;      // input values, those within 1e-6 of their neighbour counted as one
         double largestGap = 0.0;     // widest step between neighbouring measured levels, normalised input units
         int repeatPeriod = 0;        // samples after which the input repeats itself exactly, 0 when it does not
     };
@@ -58,6 +58,7 @@ struct CaptureDiagnosis
         double appliedX = 0.0;
         double appliedY = 0.0;
         bool differs = false; // the alignment is off by more than half a sample
+        bool loopBeforeAlignment = false; // the unaligned capture shows memory that the alignment removed
     };
 
     bool success = false; // false for an empty, silent or mismatched capture: no figures then
@@ -80,6 +81,9 @@ struct LatencyCheckInput
     double periodSamples = 0.0; // when periodic, the latency is only known modulo this
     double appliedX = 0.0;
     double appliedY = 0.0;
+    // The unaligned capture has rising and falling curves apart (CaptureDiagnostics::showsLoop): with a periodic
+    // signal a delay and hysteresis look alike, so a latency that closes the loop may be a false one.
+    bool loopBeforeAlignment = false;
 
     static LatencyCheckInput of(const LatencyEstimate& estimate, double appliedX, double appliedY)
     {
@@ -113,6 +117,9 @@ public:
                                                const std::vector<double>& curve);
     static CaptureDiagnosis::Harmonics harmonics(const std::vector<double>& curve);
     static CaptureDiagnosis::Latency latency(const LatencyCheckInput& input);
+    // Whether a capture (before peak normalisation) shows memory: rising and falling curves further apart than
+    // kMemoryThreshold.
+    static bool showsLoop(const std::vector<double>& x, const std::vector<double>& y);
 
     // The verdicts the figures call for, in the order analyse reports them.
     static std::vector<std::string> verdicts(const CaptureDiagnosis& diagnosis);

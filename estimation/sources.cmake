@@ -15,7 +15,12 @@ target_sources(ondrel_estimation
         ${CMAKE_CURRENT_LIST_DIR}/Parallel.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SegmentDetection.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SegmentMeanCapture.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/SincDelay.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Smoothing.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/SweepHarmonics.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TestSignal.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TestSignalAnalysis.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TestSignalLocation.cpp
         ${CMAKE_CURRENT_LIST_DIR}/WindowScan.cpp)
 
 # The fast paths must give bit-for-bit the results of the plain formulas: no fused multiply-adds.

@@ -115,7 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput { "inspect missing file", { "inspect", "gone.tfunc" }, 1, "no such file" },
         BadInput { "inspect text file", { "inspect", "notes.tfunc", "--png=n.png" }, 1, "not a tfunc preset" },
         BadInput { "inspect audio file", { "inspect", "x.wav" }, 1, "not a tfunc preset" },
-        BadInput { "inspect two files", { "inspect", "a.tfunc", "b.tfunc" }, 2, "inspect takes exactly one FILE.tfunc" }),
+        BadInput { "inspect two files", { "inspect", "a.tfunc", "b.tfunc" }, 2, "inspect takes exactly one FILE.tfunc" },
+        BadInput { "signal without output", { "signal" }, 2, "signal needs --output=FILE.wav" },
+        BadInput { "signal output not wav", { "signal", "-o", "t.flac" }, 2, "--output must name a .wav file" },
+        BadInput { "signal with files", { "signal", "x.wav", "-o", "t.wav" }, 2, "signal takes no input files" },
+        BadInput { "signal unknown rate", { "signal", "-o", "t.wav", "--rate=22050" }, 2, "unknown --rate \"22050\" (use 44100, 48000, 88200, 96000)" },
+        BadInput { "signal steps too short", { "signal", "-o", "t.wav", "--seconds-per-step=1.5" }, 2, "--seconds-per-step must be 2 to 10 in tenths of a second, got \"1.5\"" },
+        BadInput { "signal steps in hundredths", { "signal", "-o", "t.wav", "--seconds-per-step=2.05" }, 2, "--seconds-per-step must be 2 to 10" },
+        BadInput { "test signal with capture", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--test-signal", "--capture=16k" }, 2, "leave out --capture, --latency-x, --latency-y and --auto-latency" },
+        BadInput { "test signal missing", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--test-signal", "--png=c.png" }, 1, "test signal: no test-signal marker (the opening sweep) in the dry recording" }),
     [](const auto& testInfo) {
         auto name = juce::String(testInfo.param.what).retainCharacters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
         return juce::StringArray::fromTokens(name, " ", "").joinIntoString("_").toStdString();

@@ -179,3 +179,88 @@ TEST(DiagnosticsReportTest, PictureShowsAxesAndBothBranchesOfADeviceWithMemory)
     EXPECT_GT(inkIn({ 0, m, m - 6, image.getHeight() - 2 * m }), 50);
     EXPECT_GT(inkIn({ m, 0, image.getWidth() - 2 * m, 30 }), 50); // the title
 }
+
+// A tone whose period is a whole number of samples repeats its few input levels, however the alignment shifts it; a
+// tone that never repeats within the capture fills the grid and counts at least one level per filled point (a
+// fractional latency used to chain a dense capture into "1 distinct levels").
+TEST(DiagnosticsReportTest, DistinctLevelsOfRepeatingTonesAndOfAContinuum)
+{
+    struct Case
+    {
+        double frequency;
+        const char* latency;
+        int levels;   // 0: a continuum
+        bool verdict; // the gaps between the levels are wider than the estimation's window
+    };
+    // Shifted by a fraction, the samples of a period lose the symmetry sin(a) = sin(pi - a) that pairs them, except
+    // at exactly half a sample, where they pair up again around the peak between two samples. The verdict still
+    // follows the largest gap alone: 48 interleaved levels of 1 kHz leave none wider than the window.
+    const Case cases[] = {
+        { 1000.0, "0", 25, true }, { 1000.0, "0.83", 48, false }, { 1000.0, "2.5", 24, true },
+        { 3000.0, "0", 9, true },  { 3000.0, "0.83", 16, true },  { 3000.0, "2.5", 8, true },
+        { 997.0, "0", 0, false },  { 997.0, "0.83", 0, false },   { 997.0, "2.5", 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.frequency) + " Hz at latency X " + c.latency);
+        test_support::ScratchFolder scratch;
+        tool_test::RunResult run;
+        const auto report = measureWithReport(record(c.frequency, 0.0, 1.0, false), scratch.get(), run,
+                                              { std::string("--latency-x=") + c.latency });
+        const int levels = report["coverage"]["distinct_levels"];
+        const double filled = report["coverage"]["bins_filled"];
+        if (c.levels > 0)
+        {
+            EXPECT_EQ(levels, c.levels);
+        }
+        else
+        {
+            EXPECT_GE(levels, static_cast<int>(std::lround(filled * 16384.0)));
+        }
+        const auto verdict = run.out.find("Only " + std::to_string(levels) + " input levels were measured");
+        EXPECT_EQ(verdict != std::string::npos, c.verdict) << run.out;
+    }
+}
+
+// With a repeating tone a delay and hysteresis both show as a loop that a latency closes: after --auto-latency the
+// capture must not be called sound, whether the device delays (tanh 0.83 samples late) or has play (backlash);
+// a signal that does not repeat pins the delay down, and its capture is sound.
+TEST(DiagnosticsReportTest, ALoopClosedByAToneLatencyIsNotCalledSound)
+{
+    struct Case
+    {
+        const char* name;
+        bool tone;     // 997 Hz, else the multi-tone
+        bool backlash; // play of half-width 0.1 in front of the clipper, else a delay of 0.83 samples
+        bool warned;
+    };
+    const Case cases[] = {
+        { "delayed tone", true, false, true },
+        { "tone through backlash", true, true, true },
+        { "delayed multi-tone", false, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto source = [&](double n) {
+            return c.tone ? std::sin(2.0 * M_PI * 997.0 * n / kRate) : tool_test::multiTone(n);
+        };
+        Recording r;
+        double position = 0.0;
+        for (int n = 0; n < kSamples; ++n)
+        {
+            const double x = source(n);
+            position = c.backlash ? std::clamp(position, x - 0.1, x + 0.1) : source(n - 0.83);
+            r.x.push_back(static_cast<float>(x));
+            r.y.push_back(static_cast<float>(clipper(position)));
+        }
+        test_support::ScratchFolder scratch;
+        tool_test::RunResult run;
+        const auto report = measureWithReport(r, scratch.get(), run, { "--auto-latency" });
+        const bool warned = run.out.find("Verdict: A single tone cannot tell a delay from hysteresis") != std::string::npos;
+        EXPECT_EQ(warned, c.warned) << run.out;
+        EXPECT_EQ(run.out.find("(ondrel-durud signal, then measure --test-signal)") != std::string::npos, c.warned);
+        EXPECT_EQ(run.out.find("the capture looks sound") == std::string::npos, c.warned) << run.out;
+        EXPECT_FALSE(static_cast<bool>(report["memory"]["detected"]) && ! c.backlash);
+    }
+}

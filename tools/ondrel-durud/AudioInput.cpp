@@ -39,12 +39,14 @@ OpenedFile open(juce::AudioFormatManager& formats, const juce::File& file)
     return opened;
 }
 
-// The newest count samples of the given channels; false when the reader fails.
-bool readTail(juce::AudioFormatReader& reader, int count, std::vector<float>* left, std::vector<float>* right)
+// The newest (or the first) count samples of the given channels; false when the reader fails.
+bool readTail(juce::AudioFormatReader& reader, int count, std::vector<float>* left, std::vector<float>* right,
+              AudioInput::Part part = AudioInput::Part::Newest)
 {
     juce::AudioBuffer<float> buffer(right != nullptr ? 2 : 1, count);
     buffer.clear();
-    if (! reader.read(&buffer, 0, count, reader.lengthInSamples - count, true, right != nullptr))
+    const auto start = part == AudioInput::Part::Newest ? reader.lengthInSamples - count : 0;
+    if (! reader.read(&buffer, 0, count, start, true, right != nullptr))
         return false;
     left->assign(buffer.getReadPointer(0), buffer.getReadPointer(0) + count);
     if (right != nullptr)
@@ -68,6 +70,16 @@ Recording failed(const juce::String& message)
 
 Recording AudioInput::loadPair(const juce::File& xFile, const juce::File& yFile, int maxSamples)
 {
+    return loadPair(xFile, yFile, maxSamples, Part::Newest);
+}
+
+Recording AudioInput::loadStereo(const juce::File& file, int maxSamples)
+{
+    return loadStereo(file, maxSamples, Part::Newest);
+}
+
+Recording AudioInput::loadPair(const juce::File& xFile, const juce::File& yFile, int maxSamples, Part part)
+{
     BasicFormats formats;
     auto x = open(formats, xFile);
     if (x.reader == nullptr)
@@ -87,15 +99,15 @@ Recording AudioInput::loadPair(const juce::File& xFile, const juce::File& yFile,
     recording.totalLength = x.reader->lengthInSamples;
     recording.sampleRate = x.reader->sampleRate;
     const int count = static_cast<int>(juce::jmin<std::int64_t>(recording.totalLength, maxSamples));
-    if (! readTail(*x.reader, count, &recording.x, nullptr))
+    if (! readTail(*x.reader, count, &recording.x, nullptr, part))
         return failed("X could not be read: " + xFile.getFullPathName());
-    if (! readTail(*y.reader, count, &recording.y, nullptr))
+    if (! readTail(*y.reader, count, &recording.y, nullptr, part))
         return failed("Y could not be read: " + yFile.getFullPathName());
     recording.success = true;
     return recording;
 }
 
-Recording AudioInput::loadStereo(const juce::File& file, int maxSamples)
+Recording AudioInput::loadStereo(const juce::File& file, int maxSamples, Part part)
 {
     BasicFormats formats;
     auto opened = open(formats, file);
@@ -108,7 +120,7 @@ Recording AudioInput::loadStereo(const juce::File& file, int maxSamples)
     recording.totalLength = opened.reader->lengthInSamples;
     recording.sampleRate = opened.reader->sampleRate;
     const int count = static_cast<int>(juce::jmin<std::int64_t>(recording.totalLength, maxSamples));
-    if (! readTail(*opened.reader, count, &recording.x, &recording.y))
+    if (! readTail(*opened.reader, count, &recording.x, &recording.y, part))
         return failed("could not be read: " + file.getFullPathName());
     recording.success = true;
     return recording;

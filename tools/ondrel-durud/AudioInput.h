@@ -30,5 +30,14 @@ public:
 
     // X from the left and Y from the right channel of one stereo file.
     static Recording loadStereo(const juce::File& file, int maxSamples);
+
+    // Which samples of a longer recording are read: the newest (a capture) or the first (a test signal).
+    enum class Part
+    {
+        Newest,
+        First
+    };
+    static Recording loadPair(const juce::File& xFile, const juce::File& yFile, int maxSamples, Part part);
+    static Recording loadStereo(const juce::File& file, int maxSamples, Part part);
 };
 } // namespace ondrel_cli

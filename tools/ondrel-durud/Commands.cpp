@@ -7,6 +7,7 @@
 #include "DiagnosticsReport.h"
 #include "Inspection.h"
 #include "Measurement.h"
+#include "TestSignalMeasurement.h"
 
 #include "OndrelVersion.h"
 #include "processor/StereoHistoryBuffer.h"
@@ -72,6 +73,10 @@ PictureDetails measurementPicture(const juce::File& preset, const MeasurementRes
 
 int runMeasure(const MeasureOptions& options, CommandContext& context)
 {
+    const bool recognised = ! options.testSignal && TestSignalMeasurement::recognise(options);
+    if (options.testSignal || recognised)
+        return runTestSignalMeasure(options, context, recognised);
+
     const auto recording = options.yFile == juce::File()
                                ? AudioInput::loadStereo(options.xFile, StereoHistoryBuffer::kCapacity)
                                : AudioInput::loadPair(options.xFile, options.yFile, StereoHistoryBuffer::kCapacity);
@@ -97,6 +102,8 @@ int runMeasure(const MeasureOptions& options, CommandContext& context)
         context.out << describeEstimate(estimate).toStdString() << std::endl;
     }
     auto latencyCheck = Service::LatencyCheckInput::of(estimate, 0.0, 0.0);
+    if (estimate.found && estimate.periodic)
+        latencyCheck.loopBeforeAlignment = Measurement::showsLoop(snapshot, settings.captureLength);
 
     latencyCheck.appliedX = settings.latencyX;
     latencyCheck.appliedY = settings.latencyY;
@@ -196,6 +203,7 @@ int runCommandLine(const std::vector<std::string>& args, CommandContext& context
         case Command::Measure: return runMeasure(parsed.measure, context);
         case Command::Inspect: return runInspect(parsed.inspect, context);
         case Command::Demo: return runDemo(parsed.demo, context);
+        case Command::Signal: return runSignal(parsed.signal, context);
         case Command::None: break;
     }
     return fail(context, "no command given", kExitUsage);

@@ -23,4 +23,7 @@ int runCommandLine(const std::vector<std::string>& args, CommandContext& context
 int runMeasure(const MeasureOptions& options, CommandContext& context);
 int runInspect(const InspectOptions& options, CommandContext& context);
 int runDemo(const DemoOptions& options, CommandContext& context);
+int runSignal(const SignalOptions& options, CommandContext& context);
+// measure on a recording of the test signal; recognised: X was found to hold it without --test-signal.
+int runTestSignalMeasure(const MeasureOptions& options, CommandContext& context, bool recognised);
 } // namespace ondrel_cli

@@ -70,6 +70,14 @@ Service::LatencyEstimate Measurement::estimateLatency(const HistorySnapshot& sna
     return Service::LatencyEstimation::estimate(x, y);
 }
 
+bool Measurement::showsLoop(const HistorySnapshot& snapshot, int captureLength)
+{
+    const auto length = std::min(static_cast<size_t>(std::max(captureLength, 0)), snapshot.x.size());
+    const std::vector<double> x(snapshot.x.end() - static_cast<std::ptrdiff_t>(length), snapshot.x.end());
+    const std::vector<double> y(snapshot.y.end() - static_cast<std::ptrdiff_t>(length), snapshot.y.end());
+    return Service::CaptureDiagnostics::showsLoop(x, y);
+}
+
 MeasurementResult Measurement::measure(const HistorySnapshot& snapshot, const EstimationSettings& settings,
                                        ProgressLine& progress, const Service::LatencyCheckInput* latency)
 {

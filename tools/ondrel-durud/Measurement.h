@@ -58,6 +58,9 @@ public:
     // The latency of the snapshot's newest captureLength pairs, the window the measurement uses, before alignment.
     static Service::LatencyEstimate estimateLatency(const HistorySnapshot& snapshot, int captureLength);
 
+    // Whether the snapshot's newest captureLength pairs, unaligned, show a loop (memory or a delay).
+    static bool showsLoop(const HistorySnapshot& snapshot, int captureLength);
+
     // The plug-in's refit of the snapshot with these settings, and the diagnostics of the capture; latency, when
     // given, is the estimate of the unaligned capture window to check the alignment against.
     static MeasurementResult measure(const HistorySnapshot& snapshot, const EstimationSettings& settings,

@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "estimation/LatencyEstimation.h"
+#include "estimation/TestSignal.h"
 #include "estimation/TransferFunctionCaptureService.h"
 #include "processor/ParameterIds.h"
 
@@ -24,7 +25,8 @@ enum CommandMask : unsigned
 {
     kMeasure = 1u << 0,
     kInspect = 1u << 1,
-    kDemo = 1u << 2
+    kDemo = 1u << 2,
+    kSignal = 1u << 3
 };
 
 unsigned maskOf(Command command)
@@ -34,6 +36,7 @@ unsigned maskOf(Command command)
         case Command::Measure: return kMeasure;
         case Command::Inspect: return kInspect;
         case Command::Demo: return kDemo;
+        case Command::Signal: return kSignal;
         case Command::None: break;
     }
     return 0;
@@ -114,6 +117,34 @@ juce::String readSmoothing(const juce::String& value, ParsedCommandLine& parsed)
     return {};
 }
 
+juce::String readRate(const juce::String& value, ParsedCommandLine& parsed)
+{
+    juce::StringArray names;
+    for (const double rate : Service::TestSignal::kRates)
+    {
+        names.add(juce::String(static_cast<int>(rate)));
+        if (value.trim() == names[names.size() - 1])
+        {
+            parsed.signal.rate = rate;
+            return {};
+        }
+    }
+    return "unknown --rate " + quoted(value) + " (use " + names.joinIntoString(", ") + ")";
+}
+
+juce::String readStepSeconds(const juce::String& value, ParsedCommandLine& parsed)
+{
+    using Service::TestSignal;
+    const auto number = parseNumber(value);
+    // Tenths of a second, the resolution at which the analysis reads the step duration back.
+    if (! number || std::fabs(*number * 10.0 - std::round(*number * 10.0)) > 1e-9
+        || *number < TestSignal::kMinStepSeconds || *number > TestSignal::kMaxStepSeconds)
+        return "--seconds-per-step must be " + juce::String(TestSignal::kMinStepSeconds, 0) + " to "
+               + juce::String(TestSignal::kMaxStepSeconds, 0) + " in tenths of a second, got " + quoted(value);
+    parsed.signal.stepSeconds = std::round(*number * 10.0) / 10.0;
+    return {};
+}
+
 // The files an option writes, per command.
 using FileTarget = juce::File& (*)(ParsedCommandLine& parsed);
 
@@ -156,6 +187,15 @@ const std::vector<OptionSpec>& optionTable()
         { "report", true, kMeasure, nullptr, ".json",
           [](ParsedCommandLine& p) -> juce::File& { return p.measure.report; } },
         { "png", true, kInspect, nullptr, ".png", [](ParsedCommandLine& p) -> juce::File& { return p.inspect.png; } },
+        { "test-signal", false, kMeasure,
+          [](const juce::String&, ParsedCommandLine& p) { return (p.measure.testSignal = true), juce::String(); },
+          nullptr, nullptr, nullptr, { "capture", "latency-x", "latency-y", "auto-latency" },
+          "--test-signal finds the latency from the marker and analyses 64k of each step; leave out --capture, "
+          "--latency-x, --latency-y and --auto-latency" },
+        { "rate", true, kSignal, readRate },
+        { "seconds-per-step", true, kSignal, readStepSeconds },
+        { "output", true, kSignal, nullptr, ".wav", [](ParsedCommandLine& p) -> juce::File& { return p.signal.output; },
+          "signal needs --output=FILE.wav" },
     };
     return kOptions;
 }
@@ -211,6 +251,11 @@ juce::String readNoFiles(const juce::StringArray& files, ParsedCommandLine&, con
                            : "demo takes no files (it writes demo.tfunc and demo.png into the current folder)";
 }
 
+juce::String readSignalFiles(const juce::StringArray& files, ParsedCommandLine&, const juce::File&)
+{
+    return files.isEmpty() ? juce::String() : "signal takes no input files (name the file to write with --output)";
+}
+
 struct CommandSpec
 {
     const char* name;
@@ -223,7 +268,8 @@ const std::vector<CommandSpec>& commandTable()
 {
     static const std::vector<CommandSpec> kCommands { { "measure", Command::Measure, readMeasureFiles, false },
                                                       { "inspect", Command::Inspect, readInspectFile, true },
-                                                      { "demo", Command::Demo, readNoFiles, true } };
+                                                      { "demo", Command::Demo, readNoFiles, true },
+                                                      { "signal", Command::Signal, readSignalFiles, true } };
     return kCommands;
 }
 
@@ -297,7 +343,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const j
     ParsedCommandLine parsed;
     if (args.empty())
     {
-        parsed.error = "no command given (use measure, inspect or demo; --help explains them)";
+        parsed.error = "no command given (use measure, inspect, demo or signal; --help explains them)";
         return parsed;
     }
 
@@ -320,7 +366,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const j
             command = &candidate;
     if (command == nullptr)
     {
-        parsed.error = "unknown command " + quoted(first) + " (use measure, inspect or demo)";
+        parsed.error = "unknown command " + quoted(first) + " (use measure, inspect, demo or signal)";
         return parsed;
     }
     parsed.command = command->command;
@@ -414,6 +460,11 @@ juce::String helpText(Command command)
                    "                           input,output,lower,upper, the band's edges)\n"
                    "  --png=FILE.png           also write a picture of the curve\n"
                    "  --report=FILE.json       also write the capture diagnostics as JSON\n"
+                   "  --test-signal            X holds the test signal of ondrel-durud signal: find its marker,\n"
+                   "                           measure the latency from it, and analyse every step (level,\n"
+                   "                           frequency and drift); the preset is the 0 dBFS 997 Hz step's curve.\n"
+                   "                           Recognised without the option too. Reads the recordings from their\n"
+                   "                           start (at most " + juce::String(static_cast<int>(kMaxTestSignalSeconds)) + " s).\n"
                    "  -h, --help               this text\n"
                    "\n"
                    "After the files, one line per capture diagnostic: latency, coverage, memory, residual and\n"
@@ -438,6 +489,20 @@ juce::String helpText(Command command)
                    "prints how far the measured curve is from the clipper's true curve.\n"
                    "\n"
                    "Options: as for measure (defaults Mean, 64k, 50); -h, --help: this text.\n";
+        case Command::Signal:
+            return "Usage: ondrel-durud signal --output=TEST.wav [--rate=44100|48000|88200|96000] [--seconds-per-step=S]\n"
+                   "\n"
+                   "Writes the test signal (layout version " + juce::String(Service::TestSignal::kVersion) + ") as a 32-bit float mono WAV file:\n"
+                   "silence, a 20 Hz to 20 kHz sweep at -6 dBFS that marks the start and fixes the latency, then\n"
+                   "steps of 997 Hz at -24, -18, -12, -6, -3 and 0 dBFS, 101 Hz and 4999 Hz at 0 dBFS, and 997 Hz\n"
+                   "at 0 dBFS again. Play it through the device, record what goes in (X) and comes out (Y), and\n"
+                   "run ondrel-durud measure X.wav Y.wav --test-signal.\n"
+                   "\n"
+                   "Options:\n"
+                   "  -o, --output=FILE.wav   the file to write (required)\n"
+                   "  --rate=HZ               sample rate: 44100, 48000 (default), 88200 or 96000\n"
+                   "  --seconds-per-step=S    duration of each step, 2 to 10 s in tenths (default 2)\n"
+                   "  -h, --help              this text\n";
         case Command::None: break;
     }
     return "Usage: ondrel-durud COMMAND [options]\n"
@@ -449,6 +514,7 @@ juce::String helpText(Command command)
            "  measure   estimate a curve from recorded X (dry) and Y (wet) audio files, write a tfunc preset\n"
            "  inspect   describe a tfunc preset file\n"
            "  demo      measure a built-in soft clipper and write demo.tfunc and demo.png\n"
+           "  signal    write the test signal that measure --test-signal analyses\n"
            "\n"
            "ondrel-durud COMMAND --help describes a command; --version prints the version.\n";
 }

@@ -15,7 +15,8 @@ enum class Command
     None,
     Measure,
     Inspect,
-    Demo
+    Demo,
+    Signal
 };
 
 // The estimation parameters, held the way the plug-in's parameters hold them.
@@ -40,6 +41,14 @@ struct MeasureOptions
     juce::File csv;        // optional
     juce::File png;        // optional
     juce::File report;     // optional: the capture diagnostics as JSON
+    bool testSignal = false; // X holds the test signal that the signal command writes
+};
+
+struct SignalOptions
+{
+    juce::File output; // the .wav file
+    double rate = 48000.0;
+    double stepSeconds = 2.0;
 };
 
 struct InspectOptions
@@ -62,6 +71,7 @@ struct ParsedCommandLine
     MeasureOptions measure;
     InspectOptions inspect;
     DemoOptions demo;
+    SignalOptions signal;
 };
 
 // args excludes the program name; relative paths are resolved against workingDirectory.
@@ -72,6 +82,10 @@ double parameterLatency(double samples);
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const juce::File& workingDirectory);
 
 juce::String helpText(Command command);
+
+// A test-signal recording is read from its start, at most this long: the longest signal (10 s steps, about 95 s)
+// with a minute to spare before it, and a bounded amount of memory whatever the file.
+inline constexpr double kMaxTestSignalSeconds = 180.0;
 
 // Exit statuses.
 inline constexpr int kExitOk = 0;

@@ -1,0 +1,148 @@
+#include "TestSignalReport.h"
+
+#include "DiagnosticsReport.h"
+
+#include <cmath>
+
+namespace ondrel_cli
+{
+namespace
+{
+using Service::TestSignal;
+
+juce::var object(std::initializer_list<std::pair<const char*, juce::var>> fields)
+{
+    auto* o = new juce::DynamicObject();
+    for (const auto& [name, value] : fields)
+        o->setProperty(name, value);
+    return juce::var(o);
+}
+
+// JSON has no NaN: a figure that does not apply is null.
+juce::var number(double value) { return std::isfinite(value) ? juce::var(value) : juce::var(); }
+
+juce::String db(double value) { return std::isfinite(value) ? juce::String(value, 1) + " dB" : juce::String("-"); }
+
+juce::String stepLabel(const Service::TestSignalStep& step)
+{
+    return juce::String(step.frequency, 0) + " Hz at " + juce::String(step.dbfs, 0) + " dBFS";
+}
+
+juce::var stepEntry(const Service::TestSignalStepResult& step, const char* key, double value)
+{
+    return object({ { key, value },
+                    { "invariance_db", number(step.invarianceDb) },
+                    { "memory_gap", step.diagnosis.memory.gap } });
+}
+
+juce::Array<juce::var> levelsDb(const std::array<double, 4>& values)
+{
+    juce::Array<juce::var> out;
+    for (const double v : values)
+        out.add(number(v));
+    return out;
+}
+} // namespace
+
+Service::CaptureDiagnosis TestSignalReport::referenceDiagnosis(const Service::TestSignalLocation& location,
+                                                               const Service::TestSignalAnalysis& analysis)
+{
+    auto d = analysis.reference().diagnosis;
+    Service::LatencyCheckInput latency;
+    latency.found = true;
+    latency.estimatedX = latency.appliedX = std::max(0.0, location.latency);
+    latency.estimatedY = latency.appliedY = std::max(0.0, -location.latency);
+    latency.inverted = location.inverted;
+    d.latency = Service::CaptureDiagnostics::latency(latency);
+    return d;
+}
+
+juce::StringArray TestSignalReport::lines(const Service::TestSignalLocation& location,
+                                          const Service::TestSignalAnalysis& a)
+{
+    juce::StringArray out;
+    out.add("Latency from the marker: " + juce::String(std::fabs(location.latency), 3) + " samples ("
+            + (location.latency >= 0.0 ? "Y late, used as latency X" : "X late, used as latency Y") + "), uncertainty "
+            + juce::String(location.uncertainty, 3) + " samples" + (location.inverted ? "; the device inverts" : ""));
+    for (std::size_t s = 0; s < a.steps.size(); ++s)
+    {
+        const auto& step = a.steps[s];
+        juce::String text = "Step " + juce::String(static_cast<int>(s) + 1) + ", " + stepLabel(step.step) + ": ";
+        if (s == TestSignal::kReferenceStep)
+            text << "the reference (the preset's curve)";
+        else if (s == TestSignal::kRepeatStep)
+            text << "drift " << db(a.driftDb) << " from the reference";
+        else
+            text << "invariance " << db(step.invarianceDb) << " from the reference";
+        text << ", memory " << juce::String(100.0 * step.diagnosis.memory.gap, 1) << " %"
+             << ", residual " << juce::String(step.diagnosis.residual.snrDb, 1) << " dB";
+        if (! step.diagnosis.verdicts.empty())
+            text << "; " << juce::String(step.diagnosis.verdicts.size()) << " capture verdict"
+                 << (step.diagnosis.verdicts.size() > 1 ? "s" : "") << ": " << juce::String(step.diagnosis.verdicts.front());
+        out.add(text);
+    }
+    for (const auto& band : a.harmonics)
+    {
+        juce::StringArray parts;
+        for (std::size_t h = 0; h < band.measuredDb.size(); ++h)
+            parts.add("H" + juce::String(static_cast<int>(h) + 2) + " " + db(band.measuredDb[h]) + " (static "
+                      + db(band.predictedDb[h]) + ")");
+        out.add("Sweep harmonics at " + juce::String(band.frequency, 0) + " Hz: " + parts.joinIntoString(", "));
+    }
+    for (const auto& line : DiagnosticsReport::lines(referenceDiagnosis(location, a)))
+        if (! line.startsWith("Verdict: "))
+            out.add("Reference step " + line.substring(0, 1).toLowerCase() + line.substring(1));
+    for (const auto& verdict : a.verdicts)
+        out.add("Verdict: " + juce::String(verdict));
+    return out;
+}
+
+juce::String TestSignalReport::json(const Service::TestSignalLocation& location, const Service::TestSignalAnalysis& a)
+{
+    auto report = juce::JSON::parse(DiagnosticsReport::json(referenceDiagnosis(location, a)));
+
+    juce::Array<juce::var> levels, frequencies, verdicts, harmonics, steps;
+    for (std::size_t s = 0; s < TestSignal::kLevelSteps; ++s)
+        levels.add(stepEntry(a.steps[s], "dbfs", a.steps[s].step.dbfs));
+    for (const std::size_t s : { TestSignal::kFrequencySteps[0], TestSignal::kReferenceStep, TestSignal::kFrequencySteps[1] })
+        frequencies.add(stepEntry(a.steps[s], "hz", a.steps[s].step.frequency));
+    for (const auto& verdict : a.verdicts)
+        verdicts.add(juce::String(verdict));
+    for (const auto& band : a.harmonics)
+        harmonics.add(object({ { "hz", band.frequency },
+                               { "measured_db", levelsDb(band.measuredDb) },
+                               { "predicted_db", levelsDb(band.predictedDb) } }));
+    for (const auto& step : a.steps)
+    {
+        juce::Array<juce::var> stepVerdicts;
+        for (const auto& verdict : step.diagnosis.verdicts)
+            stepVerdicts.add(juce::String(verdict));
+        steps.add(object({ { "hz", step.step.frequency },
+                           { "dbfs", step.step.dbfs },
+                           { "memory_gap", step.diagnosis.memory.gap },
+                           { "snr_db", step.diagnosis.residual.snrDb },
+                           { "verdicts", stepVerdicts } }));
+    }
+
+    const auto section = object({
+        { "version", TestSignal::kVersion },
+        { "latency", object({ { "samples", std::fabs(location.latency) },
+                              { "uncertainty", location.uncertainty },
+                              { "side", location.latency >= 0.0 ? "x" : "y" } }) },
+        { "levels", levels },
+        { "frequencies", frequencies },
+        { "drift_db", a.driftDb },
+        { "static", a.isStatic },
+        { "level_dependent", a.levelDependent },
+        { "frequency_dependent", a.frequencyDependent },
+        { "drifting", a.drifting },
+        { "memory", a.memory },
+        { "verdicts", verdicts },
+        { "sweep_harmonics", harmonics },
+        { "steps", steps },
+    });
+    if (auto* o = report.getDynamicObject())
+        o->setProperty("test_signal", section);
+    return juce::JSON::toString(report, false, 6) + "\n";
+}
+} // namespace ondrel_cli
