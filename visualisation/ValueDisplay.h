@@ -46,6 +46,7 @@ public:
     void timerCallback() override;
     // Message thread: repaints when a parameter changed on another thread since the last call.
     void servePendingRepaint();
+    bool isRepaintPending() const noexcept { return repaintPending.load(); }
     void paint(juce::Graphics& g) override;
 
 protected:
