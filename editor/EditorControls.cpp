@@ -99,8 +99,7 @@ void PluginProcessorEditor::attachControls()
     auto& state = audioProcessor.parameters;
     auto attachSlider = [this, &state](const char* id, juce::Slider& slider) {
         if (state.getParameter(id) != nullptr)
-            sliderAttachments.push_back(
-                std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(state, id, slider));
+            sliderAttachments.push_back(std::make_unique<ui_panels::SliderAttachment>(state, id, slider));
     };
     attachSlider(ParameterIds::scaleX, scaleControlsPanel.getScaleXKnob());
     attachSlider(ParameterIds::scaleY, scaleControlsPanel.getScaleYKnob());
@@ -182,6 +181,7 @@ void PluginProcessorEditor::parameterChanged(const juce::String& parameterId, fl
 
 void PluginProcessorEditor::timerCallback()
 {
+    serveParameterChanges();
     closeLogoMenuIfMouseLeft();
     if (modeChangePending.exchange(false))
         timeWindowFollowsMode();
@@ -200,6 +200,17 @@ void PluginProcessorEditor::timerCallback()
 
     if (! isFrozen)
         updateLivePlot();
+}
+
+void PluginProcessorEditor::serveParameterChanges()
+{
+    // Host automation on the audio thread leaves only flags behind; the controls and read-outs follow it here.
+    for (auto& attachment : sliderAttachments)
+        attachment->servePendingChange();
+    for (auto& attachment : comboAttachments)
+        attachment->servePendingChange();
+    scaleDisplay.servePendingRepaint();
+    smoothingDisplay.servePendingRepaint();
 }
 
 void PluginProcessorEditor::updateWarningOverlay()

@@ -24,6 +24,7 @@
 #include "widgets/NumberBox.h"
 #include "widgets/OverlayHost.h"
 #include "widgets/ScaledEditorConstrainer.h"
+#include "widgets/SliderAttachment.h"
 #include "widgets/TooltipDisplayPanel.h"
 #include "widgets/WarningOverlayPanel.h"
 
@@ -162,6 +163,7 @@ private:
     void closeLogoMenuIfMouseLeft();
     void storeDisplaySettings(const ui_core::DisplaySettingsPanel::Values& values);
     void applyDetectedLatency(const Service::LatencyEstimate& estimate);
+    void serveParameterChanges();
     void updateLivePlot();
     void resmoothIfRested();
     void updateWarningOverlay();
@@ -190,7 +192,7 @@ private:
     std::unique_ptr<ui_core::InlineComboBox> captureLengthCombo;
     ui_core::InlineComboBox modeCombo { "Mode" };
     std::unique_ptr<ui_core::InlineComboBox> timeWindowCombo;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<ui_panels::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<ui_panels::InlineComboBoxAttachment>> comboAttachments;
     ui_core::GlowSpillOverlay glowOverlay;
     ui_core::TooltipDisplayPanel tooltipPanel { *this };

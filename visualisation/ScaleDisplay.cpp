@@ -17,7 +17,10 @@ ScaleDisplay::ScaleDisplay(juce::AudioProcessorValueTreeState& s, const juce::St
     scaleX = initialValue(s, xId);
     scaleY = initialValue(s, yId);
     setStyle(ScaleDisplayRoles::NeutralDark());
+    startListening();
 }
+
+ScaleDisplay::~ScaleDisplay() { stopListening(); }
 
 void ScaleDisplay::parameterChanged(const juce::String& id, float value)
 {
@@ -25,7 +28,7 @@ void ScaleDisplay::parameterChanged(const juce::String& id, float value)
         scaleX = value;
     else if (id == yId)
         scaleY = value;
-    triggerAsyncUpdate();
+    valueChanged();
 }
 
 juce::String ScaleDisplay::valueText(int index) const

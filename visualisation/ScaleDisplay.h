@@ -7,11 +7,12 @@
 
 namespace ui_core
 {
-class ScaleDisplay : public ValueDisplay
+class ScaleDisplay final : public ValueDisplay
 {
 public:
     ScaleDisplay(juce::AudioProcessorValueTreeState& state, const juce::String& xId = "scaleX",
                  const juce::String& yId = "scaleY");
+    ~ScaleDisplay() override;
 
     void setStyle(const ScaleDisplayStyle& newStyle) { applyStyle(newStyle); }
     void parameterChanged(const juce::String& id, float value) override;

@@ -8,13 +8,16 @@ SmoothingDisplay::SmoothingDisplay(juce::AudioProcessorValueTreeState& s, const 
     if (const auto* raw = s.getRawParameterValue(id))
         smoothing = (int) raw->load();
     setStyle(SmoothingDisplayRoles::NeutralDark());
+    startListening();
 }
+
+SmoothingDisplay::~SmoothingDisplay() { stopListening(); }
 
 void SmoothingDisplay::parameterChanged(const juce::String& changed, float value)
 {
     if (changed == id)
         smoothing = (int) value;
-    triggerAsyncUpdate();
+    valueChanged();
 }
 
 ValueDisplay::Column SmoothingDisplay::column(int) const

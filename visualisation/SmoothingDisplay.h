@@ -7,10 +7,11 @@
 
 namespace ui_core
 {
-class SmoothingDisplay : public ValueDisplay
+class SmoothingDisplay final : public ValueDisplay
 {
 public:
     explicit SmoothingDisplay(juce::AudioProcessorValueTreeState& state, const juce::String& id = "smoothing");
+    ~SmoothingDisplay() override;
 
     void setStyle(const SmoothingDisplayStyle& newStyle) { applyStyle(newStyle); }
     void parameterChanged(const juce::String& id, float value) override;

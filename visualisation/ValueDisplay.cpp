@@ -1,5 +1,7 @@
 #include "visualisation/ValueDisplay.h"
 
+#include "widgets/MessageThread.h"
+
 #include <cmath>
 
 namespace ui_core
@@ -7,17 +9,25 @@ namespace ui_core
 ValueDisplay::ValueDisplay(juce::AudioProcessorValueTreeState& s, juce::StringArray parameterIds)
     : mousePosition([this] { return getMouseXYRelative(); }), state(s), ids(std::move(parameterIds))
 {
+}
+
+ValueDisplay::~ValueDisplay()
+{
+    stopListening();
+    stopTimer();
+}
+
+void ValueDisplay::startListening()
+{
     for (const auto& id : ids)
         if (state.getParameter(id) != nullptr)
             state.addParameterListener(id, this);
 }
 
-ValueDisplay::~ValueDisplay()
+void ValueDisplay::stopListening()
 {
     for (const auto& id : ids)
         state.removeParameterListener(id, this);
-    stopTimer();
-    cancelPendingUpdate();
 }
 
 void ValueDisplay::applyStyle(const ValueDisplayStyle& newStyle)
@@ -84,9 +94,18 @@ void ValueDisplay::timerCallback()
         stopTimer();
 }
 
-void ValueDisplay::handleAsyncUpdate()
+void ValueDisplay::valueChanged()
 {
-    repaint();
+    if (isMessageThread())
+        repaint();
+    else
+        repaintPending = true;
+}
+
+void ValueDisplay::servePendingRepaint()
+{
+    if (repaintPending.exchange(false))
+        repaint();
 }
 
 void ValueDisplay::paint(juce::Graphics& g)

@@ -1,5 +1,7 @@
 // The common part of the compact read-outs: hover and press fills, the pop-up panel's show and hide rules, the
 // parameter listener and the deferred repaint. Subclasses draw their columns of label and value.
+// A parameter change off the message thread (host automation on the audio thread) only leaves a flag: the owner's
+// tick calls servePendingRepaint(), as posting a message from there would take the message queue's lock.
 #pragma once
 
 #include "visualisation/DisplayStyles.h"
@@ -7,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
 
 namespace ui_core
@@ -14,8 +17,7 @@ namespace ui_core
 class ValueDisplay : public juce::Component,
                      public juce::SettableTooltipClient,
                      public juce::AudioProcessorValueTreeState::Listener,
-                     public juce::Timer,
-                     public juce::AsyncUpdater
+                     public juce::Timer
 {
 public:
     static constexpr int kHoverPollMs = 100;
@@ -42,7 +44,9 @@ public:
     void mouseDown(const juce::MouseEvent&) override;
     void mouseUp(const juce::MouseEvent&) override;
     void timerCallback() override;
-    void handleAsyncUpdate() override;
+    // Message thread: repaints when a parameter changed on another thread since the last call.
+    void servePendingRepaint();
+    bool isRepaintPending() const noexcept { return repaintPending.load(); }
     void paint(juce::Graphics& g) override;
 
 protected:
@@ -51,7 +55,15 @@ protected:
         juce::String label, value;
     };
 
+    // Called by the most derived class at the end of its constructor and at the start of its destructor: a host may
+    // deliver a change on its audio thread while a display is being built or destroyed, and the call must not reach a
+    // half-built object (a pure virtual call) or one whose type is being unwound.
+    void startListening();
+    void stopListening();
+
     void applyStyle(const ValueDisplayStyle& newStyle);
+    // Any thread, from the subclasses' parameterChanged once they stored the new value.
+    void valueChanged();
     virtual int numColumns() const = 0;
     virtual Column column(int index) const = 0;
 
@@ -61,6 +73,7 @@ private:
     const juce::StringArray ids;
     ValueDisplayStyle style;
     bool controlsVisible = false, hovered = false, pressed = false;
+    std::atomic<bool> repaintPending { false };
 };
 
 // "-12.3 dB": one decimal; anything that rounds to zero (a negative zero included) shows "0.0 dB".

@@ -13,10 +13,9 @@ InlineComboBoxAttachment::InlineComboBoxAttachment(juce::AudioProcessorValueTree
     if (choice == nullptr)
         return;
 
-    attachment = std::make_unique<juce::ParameterAttachment>(
+    attachment = std::make_unique<PolledParameterAttachment>(
         *choice, [this](float value) { parameterChanged(value); }, state.undoManager);
     box.onSelect = [this](int id) { boxSelected(id); };
-    // Pushed at once on the message thread, otherwise through the attachment's asynchronous update.
     attachment->sendInitialUpdate();
 }
 
@@ -24,6 +23,12 @@ InlineComboBoxAttachment::~InlineComboBoxAttachment()
 {
     if (attachment != nullptr)
         box.onSelect = nullptr;
+}
+
+void InlineComboBoxAttachment::servePendingChange()
+{
+    if (attachment != nullptr)
+        attachment->servePendingChange();
 }
 
 int InlineComboBoxAttachment::numChoices() const

@@ -1,8 +1,9 @@
-// Keeps an InlineComboBox in step with a choice parameter: option id n stands for choice n - 1.
-// Destroy it before the box and the parameter state it refers to.
+// Keeps an InlineComboBox in step with a choice parameter: option id n stands for choice n - 1. A change made off the
+// message thread reaches the box when servePendingChange() runs. Destroy it before the box and the parameter state.
 #pragma once
 
 #include "widgets/InlineComboBox.h"
+#include "widgets/PolledParameterAttachment.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -21,6 +22,9 @@ public:
     // False when the ID names no choice parameter; the box then changes nothing.
     bool isConnected() const noexcept { return attachment != nullptr; }
 
+    // Message thread: selects the choice the parameter took on another thread since the last call.
+    void servePendingChange();
+
     // Told with the old and new choice index whenever a selection actually changed the parameter.
     std::function<void(float oldValue, float newValue)> onParameterChangedByBox;
 
@@ -31,7 +35,7 @@ private:
 
     ui_core::InlineComboBox& box;
     juce::AudioParameterChoice* choice = nullptr;
-    std::unique_ptr<juce::ParameterAttachment> attachment;
+    std::unique_ptr<PolledParameterAttachment> attachment;
     bool updatingBox = false;
 
     JUCE_DECLARE_NON_COPYABLE(InlineComboBoxAttachment)

@@ -24,6 +24,9 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/InlineComboBoxFactory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InlineComboBoxStyle.cpp)
 target_sources(OndrelDurud PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/PolledParameterAttachment.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SliderAttachment.cpp)
+target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DisplayScale.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScaledEditorConstrainer.cpp)
 target_sources(OndrelDurud PRIVATE

@@ -1,8 +1,13 @@
-// The audio callback must not allocate or take a lock, in either precision, with or without a sidechain.
+// The audio callback must not allocate or take a lock, in either precision, with or without a sidechain, and neither
+// must host automation delivered on the audio thread while the editor is open.
 #include "ProcessorFixture.h"
+#include "editor/PluginProcessorEditor.h"
+#include "processor/ParameterIds.h"
+#include "support/MessagePump.h"
 #include "support/RealtimeGuard.h"
 
 #include <mutex>
+#include <thread>
 
 TEST(RealtimeGuardTest, DetectsAllocationsAndLocks)
 {
@@ -69,3 +74,101 @@ TEST_P(RealtimeSafetyTest, ProcessBlockNeitherAllocatesNorLocks)
 
 INSTANTIATE_TEST_SUITE_P(Callbacks, RealtimeSafetyTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string("case") + std::to_string(info.index); });
+
+namespace
+{
+constexpr int kAutomationRounds = 4;
+constexpr int kBlocksPerRound = 16;
+constexpr int kAutomatedBlockSize = 256;
+
+// The normalised value a host's automation gives parameter `index` in block `block`: every parameter sweeps its range,
+// so every choice parameter changes its choice too.
+float automatedValue(int block, int index) { return (float) ((block * 3 + index * 2) % 7) / 6.0f; }
+
+// Rounds of callbacks on an audio thread, each callback changing every parameter through the host-facing path first
+// (as a VST3 host's automation reaches the plug-in) and then processing. Between rounds the message thread runs what was
+// posted and the editor's tick, as it does between callbacks, so that anything an editor posts is posted afresh each
+// round. Returns what the audio thread allocated and locked.
+realtime::Counts automateEveryParameter(PluginAudioProcessor& processor, PluginProcessorEditor* editor)
+{
+    realtime::Counts total;
+    for (int round = 0; round < kAutomationRounds; ++round)
+    {
+        std::thread audio([&processor, &total, round] {
+            auto block = makeNoiseBuffer<float>(processor.getTotalNumInputChannels(), kAutomatedBlockSize, round);
+            juce::MidiBuffer midi;
+            const auto& parameters = processor.getParameters();
+            realtime::ScopedGuard guard;
+            for (int b = round * kBlocksPerRound; b < (round + 1) * kBlocksPerRound; ++b)
+            {
+                for (int i = 0; i < parameters.size(); ++i)
+                    parameters[i]->setValueNotifyingHost(automatedValue(b, i));
+                processor.processBlock(block, midi);
+            }
+            total.allocations += guard.counts().allocations;
+            total.locks += guard.counts().locks;
+        });
+        audio.join();
+        if (editor != nullptr)
+            editor->timerCallback();
+        runPendingMessages();
+    }
+    return total;
+}
+
+class AutomationRealtimeTest : public ProcessorFixture
+{
+protected:
+    void SetUp() override { prepare(makeLayout(juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())); }
+
+    float plainValue(const char* id) const { return processor->parameters.getRawParameterValue(id)->load(); }
+};
+} // namespace
+
+TEST_F(AutomationRealtimeTest, EveryParameterAutomatedOnTheAudioThreadWithTheEditorOpenNeitherAllocatesNorLocks)
+{
+    ASSERT_EQ(processor->getParameters().size(), 9);
+
+    // JUCE calls a parameter's listeners under locks of its own (the parameter's and the value tree state's), editor or
+    // not: the same automation on a processor without an editor is the baseline the editor must not add to.
+    PluginAudioProcessor bare;
+    ASSERT_TRUE(bare.setBusesLayout(makeLayout(juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())));
+    bare.prepareToPlay(kSampleRate, kBlockSize);
+    const auto withoutEditor = automateEveryParameter(bare, nullptr);
+
+    auto editor = std::make_unique<PluginProcessorEditor>(*processor);
+    runPendingMessages();
+    const auto withEditor = automateEveryParameter(*processor, editor.get());
+
+    EXPECT_EQ(withoutEditor.allocations, 0);
+    EXPECT_EQ(withEditor.allocations, 0);
+    EXPECT_EQ(withEditor.locks, withoutEditor.locks);
+
+    // The controls still follow the automation: the tick after the last round showed every last value.
+    const std::pair<const char*, juce::Slider*> sliders[] = {
+        { ParameterIds::scaleX, &editor->getScaleControlsPanel().getScaleXKnob() },
+        { ParameterIds::scaleY, &editor->getScaleControlsPanel().getScaleYKnob() },
+        { ParameterIds::latencyX, &editor->getLatencyXBox() },
+        { ParameterIds::latencyY, &editor->getLatencyYBox() },
+        { ParameterIds::smoothing, &editor->getSmoothingControlsPanel().getSmoothingKnob() },
+    };
+    for (const auto& [id, slider] : sliders)
+        EXPECT_FLOAT_EQ((float) slider->getValue(), plainValue(id)) << id;
+    const std::pair<const char*, ui_core::InlineComboBox*> combos[] = {
+        { ParameterIds::captureAlgorithm, &editor->getAlgorithmCombo() },
+        { ParameterIds::captureLength, &editor->getCaptureLengthCombo() },
+        { ParameterIds::visualizationMode, &editor->getModeCombo() },
+        { ParameterIds::timeWindow, &editor->getTimeWindowCombo() },
+    };
+    for (const auto& [id, combo] : combos)
+        EXPECT_EQ(combo->getSelectedId(), juce::roundToInt(plainValue(id)) + 1) << id;
+    EXPECT_FLOAT_EQ(editor->getScaleDisplay().getScaleX(), plainValue(ParameterIds::scaleX));
+    EXPECT_EQ(editor->getSmoothingDisplay().getSmoothing(), (int) plainValue(ParameterIds::smoothing));
+    // The time window is enabled in time mode only, whichever thread chose the mode.
+    EXPECT_EQ(editor->getTimeWindowCombo().isEnabled(),
+              juce::roundToInt(plainValue(ParameterIds::visualizationMode)) == (int) VisualizationModeIndex::Time);
+
+    processor->editorBeingDeleted(editor.get());
+    editor.reset();
+    runPendingMessages();
+}

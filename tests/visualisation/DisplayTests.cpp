@@ -10,6 +10,7 @@
 #include "support/StubProcessor.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -59,7 +60,7 @@ TEST(DisplayText, DecibelsShowOneDecimalAndNeverANegativeZero)
         EXPECT_EQ(ui_core::formatDecibels(db), juce::String(text)) << db;
 }
 
-TEST(ScaleDisplay, StartsFromTheParametersAndFollowsThemOnTheMessageThread)
+TEST(ScaleDisplay, StartsFromTheParametersAndFollowsThemFromAnyThread)
 {
     ParameterHost host;
     ui_core::ScaleDisplay display(host.state);
@@ -70,9 +71,17 @@ TEST(ScaleDisplay, StartsFromTheParametersAndFollowsThemOnTheMessageThread)
     host.state.getParameter("scaleY")->setValueNotifyingHost(host.state.getParameter("scaleY")->convertTo0to1(0.0f));
     EXPECT_EQ(display.valueText(0), "-12.3 dB");
     EXPECT_EQ(display.valueText(1), "0.0 dB");
-    EXPECT_TRUE(display.isUpdatePending());
+    EXPECT_FALSE(display.isRepaintPending()) << "repainted at once on the message thread";
+
+    // From a host's audio thread the value is kept and the repaint waits for the owner's tick; nothing is posted.
+    std::thread([&host] {
+        host.state.getParameter("scaleX")->setValueNotifyingHost(host.state.getParameter("scaleX")->convertTo0to1(6.0f));
+    }).join();
+    EXPECT_EQ(display.valueText(0), "6.0 dB");
     runPendingMessages();
-    EXPECT_FALSE(display.isUpdatePending());
+    EXPECT_TRUE(display.isRepaintPending());
+    display.servePendingRepaint();
+    EXPECT_FALSE(display.isRepaintPending());
 
     ui_core::SmoothingDisplay smoothing(host.state);
     EXPECT_EQ(smoothing.getSmoothing(), 7);

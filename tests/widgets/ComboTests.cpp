@@ -9,6 +9,8 @@
 #include "widgets/InlineComboBoxAttachment.h"
 #include "widgets/InlineComboBoxFactory.h"
 
+#include <thread>
+
 namespace
 {
 using namespace widget_test;
@@ -78,6 +80,24 @@ TEST_F(InlineComboAttachmentTest, BoxFollowsTheParameter)
     EXPECT_EQ(box->getDisplayedText(), "8k");
     parameter.setValueNotifyingHost(0.0f);
     EXPECT_EQ(box->getDisplayedText(), "500");
+}
+
+TEST_F(InlineComboAttachmentTest, ChangeOffTheMessageThreadWaitsForTheOwnersTick)
+{
+    auto box = ui_core::InlineComboBoxFactory::makeTimeWindowCombo();
+    ui_panels::InlineComboBoxAttachment attachment(processor.state, ParameterIds::timeWindow, *box);
+    auto& parameter = processor.choice(ParameterIds::timeWindow);
+
+    // As a host's audio thread automates it: nothing is posted to the message queue.
+    std::thread([&parameter] { parameter.setValueNotifyingHost(parameter.convertTo0to1(4.0f)); }).join();
+    runPendingMessages();
+    EXPECT_EQ(box->getSelectedId(), 3);
+
+    attachment.servePendingChange();
+    EXPECT_EQ(box->getDisplayedText(), "8k");
+    box->setSelectedId(1);
+    attachment.servePendingChange();
+    EXPECT_EQ(box->getSelectedId(), 1) << "served once";
 }
 
 TEST_F(InlineComboAttachmentTest, ChoosingAnOptionIsOneGestureAndOneUndoStep)
