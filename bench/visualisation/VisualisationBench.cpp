@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -147,6 +148,32 @@ void plotFrameFrozenCurve(benchmark::State& state, bool reference)
     runFrames(state, scene, [] {});
 }
 
+// The message thread's work per frame when the plot composes on its render thread: painting the finished frame (one
+// opaque copy) and its spill. New X-Y data every frame; the composition it waits for is not timed.
+void BM_PlotPaint(benchmark::State& state)
+{
+    Scene scene(plotSize(state.range(0)), false);
+    scene.plot.setComposeOnThread(true);
+    const std::vector<juce::Point<double>> pts[2] = { liveTanhPoints(2048), liveTanhPoints(2047) };
+    double clock = 0.0;
+    for (int i = 0; i < 3; ++i) // the display scale, then the caches of both frames
+    {
+        scene.plot.setPoints(pts[i % 2]);
+        scene.plot.waitForFrame();
+        scene.frame(clock);
+    }
+    int k = 0;
+    for (auto _ : state)
+    {
+        scene.plot.setPoints(pts[++k % 2]);
+        scene.plot.waitForFrame();
+        const auto start = std::chrono::steady_clock::now();
+        scene.frame(clock);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(scene.target.getPixelData());
+    }
+}
+
 void BM_PlotFrameXY(benchmark::State& state) { plotFrameXY(state, false); }
 void BM_PlotFrameXYReference(benchmark::State& state) { plotFrameXY(state, true); }
 void BM_PlotFrameTime(benchmark::State& state) { plotFrameTime(state, false); }
@@ -184,4 +211,5 @@ BENCHMARK(BM_PlotFrameTime)->Arg(0)->Arg(1)->Arg(2)->ArgName("large")->Unit(benc
 BENCHMARK(BM_PlotFrameTimeReference)->Arg(0)->Arg(1)->Arg(2)->ArgName("large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotFrameFrozenCurve)->Arg(0)->ArgName("large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotFrameFrozenCurveReference)->Arg(0)->ArgName("large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotPaint)->Arg(0)->Arg(1)->Arg(2)->ArgName("large")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StackBlur1000)->Arg(2)->Arg(31)->ArgName("radius")->Unit(benchmark::kMillisecond);

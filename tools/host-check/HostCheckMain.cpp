@@ -3,8 +3,10 @@
 //   --bundle=PATH                             load the VST3 bundle (default ~/.vst3/Ondrel Durud.vst3) as a host does
 //   --bundle=PATH --editor --screenshots=DIR  instead, open its editor in a window on the X server (run under Xvfb)
 //   --standalone=PATH --screenshots=DIR       run the stand-alone program for a few seconds (run under Xvfb)
+//   --bundle=PATH --plot-load                 measure the live plot's cost to the host (Xvfb with a 3840x2160 screen)
 #include "EditorCheck.h"
 #include "HostCheck.h"
+#include "PlotLoadCheck.h"
 #include "StandaloneCheck.h"
 #include "X11Desktop.h"
 
@@ -38,10 +40,11 @@ int main(int argc, char* argv[])
     const juce::ArgumentList arguments(argc, argv);
     const bool editorMode = arguments.containsOption("--editor");
     const bool standaloneMode = arguments.containsOption("--standalone");
+    const bool plotLoadMode = arguments.containsOption("--plot-load");
 
     // Before JUCE opens its own display connection (see X11Desktop).
     std::optional<X11Desktop> desktop;
-    if (editorMode || standaloneMode)
+    if (editorMode || standaloneMode || plotLoadMode)
         desktop.emplace();
 
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -55,6 +58,9 @@ int main(int argc, char* argv[])
         std::cout << "Running " << program.getFullPathName() << " on the X server\n";
         return report(StandaloneCheck(program, screenshots, *desktop).run());
     }
+
+    if (plotLoadMode)
+        return report(PlotLoadCheck(bundle, *desktop).run());
 
     if (editorMode)
     {
