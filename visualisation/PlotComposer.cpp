@@ -29,12 +29,10 @@ void paintPlotBezelLayer(juce::Graphics& g, juce::Rectangle<float> localBounds, 
 
 bool PlotComposer::compose(const PlotInput& input, ComposedFrame& target)
 {
-    if (input.layers != layersBuilt)
-    {
-        staticLayer.invalidate();
-        bezelLayer.invalidate();
-        layersBuilt = input.layers;
-    }
+    if (input.staticLook != staticBuilt)
+        staticLayer.invalidate(), staticBuilt = input.staticLook;
+    if (input.bezelLook != bezelBuilt)
+        bezelLayer.invalidate(), bezelBuilt = input.bezelLook;
     const float scale = juce::jmax(1.0f, input.scale);
     staticLayer.prepare(scale, input.width, input.height, [&input](juce::Graphics& lg) {
         paintPlotStaticLayer(lg, input.rects, input.style, input.gridStrength);

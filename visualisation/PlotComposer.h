@@ -28,7 +28,8 @@ struct PlotInput
     bool dots = false;
     // The vertices of the secondary (time-mode Y) and the primary trace, in the plot's coordinates.
     std::vector<juce::Point<float>> traces[2];
-    std::uint64_t layers = 0;     // changes whenever the static layer or the bezel must be drawn anew
+    std::uint64_t staticLook = 0; // changes whenever the static layer must be drawn anew
+    std::uint64_t bezelLook = 0;  // and the bezel
     std::uint64_t generation = 0; // changes whenever the traces do
 };
 
@@ -71,7 +72,7 @@ private:
     void renderTraces(const PlotInput& input, PlotFrame& frame);
 
     LayerCache staticLayer, bezelLayer;
-    std::uint64_t layersBuilt = ~std::uint64_t(0);
+    std::uint64_t staticBuilt = ~std::uint64_t(0), bezelBuilt = ~std::uint64_t(0);
     CpuPhosphorRenderer renderers[2];
     CoverageMask coreMasks[2];
     std::vector<juce::Point<float>> physicalPoints;

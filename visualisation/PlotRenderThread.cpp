@@ -37,7 +37,8 @@ void PlotRenderThread::submit(const PlotInput& input)
         pending.scale = input.scale;
         pending.gridStrength = input.gridStrength;
         pending.dots = input.dots;
-        pending.layers = input.layers;
+        pending.staticLook = input.staticLook;
+        pending.bezelLook = input.bezelLook;
         pending.generation = input.generation;
         for (int t = 0; t < 2; ++t)
             pending.traces[t].assign(input.traces[t].begin(), input.traces[t].end());

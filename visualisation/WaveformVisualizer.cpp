@@ -120,7 +120,7 @@ void WaveformVisualizer::setGridStrength(float strength)
     if (strength == gridStrength)
         return;
     gridStrength = strength;
-    layersChanged();
+    layersChanged(false);
     repaint();
 }
 
@@ -193,11 +193,15 @@ void WaveformVisualizer::tracesChanged()
         handOver();
 }
 
-void WaveformVisualizer::layersChanged()
+void WaveformVisualizer::layersChanged(bool bezelToo)
 {
-    ++layersId;
+    ++staticLook;
     composer.getStaticLayer().invalidate();
-    composer.getBezelLayer().invalidate();
+    if (bezelToo)
+    {
+        ++bezelLook;
+        composer.getBezelLayer().invalidate();
+    }
     tracesChanged();
 }
 
@@ -238,7 +242,7 @@ void WaveformVisualizer::updatePlotBounds()
 
 void WaveformVisualizer::invalidateCaches()
 {
-    layersChanged();
+    layersChanged(true);
 }
 
 void WaveformVisualizer::resized()
@@ -315,7 +319,8 @@ void WaveformVisualizer::refreshInput()
     input.height = getHeight();
     input.scale = juce::jmax(1.0f, displayScale);
     input.gridStrength = gridStrength;
-    input.layers = layersId;
+    input.staticLook = staticLook;
+    input.bezelLook = bezelLook;
     if (! tracesDirty)
         return;
     tracesDirty = false;

@@ -110,7 +110,7 @@ private:
     void refreshInput();
     void handOver();
     void tracesChanged();
-    void layersChanged();
+    void layersChanged(bool bezelToo);
     void verticalBlank();
     void paintTrace(juce::Graphics& g, CpuPhosphorRenderer& renderer, const juce::Path& path, juce::Colour colour,
                     float width, juce::Colour coreColour, float coreWidth, float alpha);
@@ -126,7 +126,7 @@ private:
     float gridStrength = 1.0f;
     juce::Path primaryPath, secondaryPath;
     PlotInput input;
-    std::uint64_t layersId = 0;
+    std::uint64_t staticLook = 0, bezelLook = 0;
     PlotComposer composer;
     ComposedFrame inlineFrame;
     bool tracesDirty = true, referenceRendering = false, primaryDrew = false, secondaryDrew = false;
