@@ -9,11 +9,19 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace
 {
+// The calling thread's own CPU time: the paint's cost to the message thread, whatever else shares the machine.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
 struct EditorScene
 {
     PluginAudioProcessor processor;
@@ -94,7 +102,7 @@ void BM_EditorTickTime(benchmark::State& state)
 }
 
 // A new trace each frame, then the paint; large: 0 is 700 by 550 at scale 1, 1 is 1600 by 1080 at scale 2. The plot
-// composes on its render thread as on screen; only the paint is timed (the message thread's work for a frame), once
+// composes on its render thread as on screen; only the paint is timed, in the message thread's own CPU time, once
 // the thread has finished the frame.
 void runPaints(benchmark::State& state, void (EditorScene::*paint)())
 {
@@ -112,9 +120,9 @@ void runPaints(benchmark::State& state, void (EditorScene::*paint)())
     {
         scene.newFrame();
         plot.waitForFrame();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadCpuSeconds();
         (scene.*paint)();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(threadCpuSeconds() - start);
         benchmark::DoNotOptimize(scene.target.getPixelData());
     }
 }

@@ -7,13 +7,21 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstdint>
 #include <random>
 
 namespace
 {
+// The calling thread's own CPU time: the paint's cost to the message thread, whatever else shares the machine.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
 // A live X-Y frame: the newest 2048 pairs of a sine through a tanh stage, with a little noise.
 std::vector<juce::Point<double>> liveTanhPoints(int n)
 {
@@ -149,7 +157,8 @@ void plotFrameFrozenCurve(benchmark::State& state, bool reference)
 }
 
 // The message thread's work per frame when the plot composes on its render thread: painting the finished frame (one
-// opaque copy) and its spill. New X-Y data every frame; the composition it waits for is not timed.
+// opaque copy) and its spill, in the thread's own CPU time. New X-Y data every frame; the composition it waits for is
+// not timed.
 void BM_PlotPaint(benchmark::State& state)
 {
     Scene scene(plotSize(state.range(0)), false);
@@ -167,9 +176,9 @@ void BM_PlotPaint(benchmark::State& state)
     {
         scene.plot.setPoints(pts[++k % 2]);
         scene.plot.waitForFrame();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadCpuSeconds();
         scene.frame(clock);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(threadCpuSeconds() - start);
         benchmark::DoNotOptimize(scene.target.getPixelData());
     }
 }
