@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, PlotRenderThreadFrames, ::testing::ValuesIn(kThr
 // A plot large enough that a frame takes a while: time mode with glow at display scale 2.
 void makeSlowPlot(ui_core::WaveformVisualizer& plot)
 {
-    plot.setBounds(0, 0, 1200, 800);
+    plot.setBounds(0, 0, 1000, 640);
     plot.setStyle(ui_core::WaveformVisualizerRoles::Editor(true, 0.716f));
     plot.setComposeOnThread(true);
     vis_test::paint(plot, 2.0f);
@@ -117,16 +117,27 @@ TEST(PlotRenderThread, NewestDataWinsWhileAFrameIsComposed)
     expected.setBounds(plot.getBounds());
     expected.setStyle(plot.getStyle());
 
+    // The data sets made beforehand, so that handing them over takes microseconds against the frame's milliseconds.
+    std::vector<float> xs[9], ys[9];
+    for (int k = 0; k <= 8; ++k)
+    {
+        xs[k] = wave(4096, 300.0 + 40.0 * k, 0.0);
+        ys[k] = xs[k];
+        for (auto& v : ys[k])
+            v = std::tanh((2.0f + (float) k) * v);
+    }
     const auto before = plot.getRenderThread().finishedFrames();
     const int rendersBefore = plot.getTraceRenderCount();
-    feed(plot, true, 0);
+    plot.setTimeSeries(xs[0], ys[0]);
     ASSERT_TRUE(waitUntilComposing(plot, before)) << "the first frame finished before it was seen composing";
-    // Data sets 1..8 arrive while frame 0 is composed: only the newest is composed after it.
+    // Data sets 1..8 arrive while frame 0 is composed: after it, the newest is composed and the rest never are (one
+    // more may slip in if this thread is descheduled between two hand-overs).
     for (int k = 1; k <= 8; ++k)
-        feed(plot, true, k);
+        plot.setTimeSeries(xs[k], ys[k]);
     ASSERT_TRUE(plot.waitForFrame(20000));
-    EXPECT_EQ(plot.getTraceRenderCount(), rendersBefore + 2) << "data set 0, then only data set 8";
-    EXPECT_EQ(plot.getRenderThread().finishedFrames(), before + 2);
+    EXPECT_GE(plot.getTraceRenderCount(), rendersBefore + 2);
+    EXPECT_LE(plot.getTraceRenderCount(), rendersBefore + 3) << "data set 0, then (nearly) only data set 8";
+    EXPECT_EQ(plot.getRenderThread().finishedFrames() - before, (std::uint64_t) (plot.getTraceRenderCount() - rendersBefore));
 
     feed(expected, true, 8);
     const auto shown = vis_test::paint(plot, 2.0f);
