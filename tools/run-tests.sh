@@ -25,12 +25,13 @@ ondrel_with_display bash "$ONDREL_SOURCE_DIR/tests/package/check-packages.sh" "$
 
 echo "== ThreadSanitizer build (the programs whose tests run threads against each other)"
 ondrel_configure "$thread_sanitizer_dir" RelWithDebInfo -DONDREL_THREAD_SANITIZER=ON -DONDREL_BUILD_BENCHMARKS=OFF
-cmake --build "$thread_sanitizer_dir" --parallel "$ONDREL_JOBS" --target history_concurrency_tests processor_tests editor_concurrency_tests
+cmake --build "$thread_sanitizer_dir" --parallel "$ONDREL_JOBS" --target history_concurrency_tests processor_tests \
+    editor_concurrency_tests plot_render_thread_tests
 
 echo "== Tests (ThreadSanitizer)"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     ctest --test-dir "$thread_sanitizer_dir" --output-on-failure --timeout 900 \
-    --tests-regex "HistoryConcurrency|HistoryBuffer|RefitWorker|AudioPath|Recording|EditorConcurrency"
+    --tests-regex "HistoryConcurrency|HistoryBuffer|RefitWorker|AudioPath|Recording|EditorConcurrency|PlotRenderThread|EditorRenderThread"
 
 echo "== Sanitizer build"
 # -O1 with line tables only: reports keep their file and line, and a cold build of JUCE's modules takes far less time.

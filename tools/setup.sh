@@ -7,7 +7,7 @@ packages=(
     juce-modules-source juce-tools
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev
-    libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxtst-dev libasound2-dev
+    libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxtst-dev libxdamage-dev libasound2-dev
     xvfb xauth x11-utils
     ardour
     # LV2 host checks: lilv's tools and serd's parser, jalv on a dummy JACK server, and screenshots (xwd, netpbm).

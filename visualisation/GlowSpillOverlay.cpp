@@ -113,8 +113,7 @@ void GlowSpillOverlay::renderImage()
     }
     else
     {
-        strokeCoverage(plotOrigin - imageBounds.getPosition(), width, s.primaryColour,
-                       visualizer->getDisplayMode() == DisplayMode::Scatter && ! visualizer->isTimeMode());
+        strokeCoverage(plotOrigin - imageBounds.getPosition(), width, s.primaryColour, visualizer->isShownTraceDots());
     }
     const int r = spill::blurRadius(s.primaryWidth, s.spillBlurScale);
     blur.ensureRadius(r);
@@ -122,7 +121,7 @@ void GlowSpillOverlay::renderImage()
     spill::applyGain(image, spill::gainMultiplier(s.primaryWidth, s.glowIntensity, r));
     spill::applyEdgeFade(image, spill::edgeFadeDepth(s.spillEdgeFade, image.getWidth(), image.getHeight()));
     ++renders;
-    renderedTraces = visualizer->getTraceRenderCount();
+    renderedTraces = visualizer->getShownTraceCount();
     dirty = false;
     repaintRequested = false;
 }
@@ -133,7 +132,9 @@ void GlowSpillOverlay::paint(juce::Graphics& g)
         return;
     const auto& s = visualizer->getStyle();
     const float spillAlpha = juce::jlimit(0.0f, 1.0f, s.glowIntensity) * s.spillOpacity;
-    if (! s.glowEnabled || spillAlpha <= 0.0f || visualizer->getPrimaryPath().isEmpty())
+    const bool reference = referenceStroke || visualizer->isReferenceRendering();
+    if (! s.glowEnabled || spillAlpha <= 0.0f
+        || (reference ? visualizer->getPrimaryPath().isEmpty() : visualizer->getShownTrace().empty()))
         return;
 
     const auto plot = plotRectInOverlay();
@@ -155,8 +156,7 @@ void GlowSpillOverlay::paint(juce::Graphics& g)
             return;
     }
     // A request while the plot's traces stayed as they were (a frozen curve, a paused display) keeps the image.
-    const bool tracesMoved = referenceStroke || visualizer->isReferenceRendering()
-                             || visualizer->getTraceRenderCount() != renderedTraces;
+    const bool tracesMoved = reference || visualizer->getShownTraceCount() != renderedTraces;
     if (dirty || (repaintRequested && tracesMoved))
         renderImage();
     repaintRequested = false;
@@ -179,14 +179,12 @@ void GlowSpillOverlay::paint(juce::Graphics& g)
 
 void GlowSpillOverlay::strokeCoverage(juce::Point<float> offset, float width, juce::Colour colour, bool dots)
 {
-    // The primary path's vertices in image pixels, then the coverage painted in the trace colour (premultiplied).
-    points.clear();
-    for (juce::Path::Iterator it(visualizer->getPrimaryPath()); it.next();)
-    {
-        const bool start = it.elementType == juce::Path::Iterator::startNewSubPath;
-        if (start || (! dots && it.elementType == juce::Path::Iterator::lineTo))
-            points.push_back({ (it.x1 + offset.x) * 0.25f, (it.y1 + offset.y) * 0.25f });
-    }
+    // The shown frame's primary trace in image pixels, then the coverage painted in the trace colour
+    // (premultiplied).
+    const auto& trace = visualizer->getShownTrace();
+    points.resize(trace.size());
+    for (size_t i = 0; i < trace.size(); ++i)
+        points[i] = (trace[i] + offset) * 0.25f;
     const int iw = image.getWidth(), ih = image.getHeight();
     if (mask.getWidth() != iw || mask.getHeight() != ih)
         mask.setSize(iw, ih);

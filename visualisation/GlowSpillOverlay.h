@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -75,7 +76,7 @@ private:
     juce::Rectangle<float> imageBounds;
     BlurSlot blur;
     int imageRebuilds = 0;
-    int renderedTraces = -1;
+    std::uint64_t renderedTraces = ~std::uint64_t(0);
     bool repaintRequested = false;
     bool dirty = true;
     double lastRepaint = 0.0;

@@ -25,13 +25,9 @@ public:
         const auto& s = owner.style;
         const auto r = owner.rects;
         const auto local = getLocalBounds().toFloat();
-        owner.bezelLayer.draw(
+        owner.composer.getBezelLayer().draw(
             g, getWidth(), getHeight(),
-            [&s, r, local](juce::Graphics& lg)
-            {
-                paintInsetShadow(lg, r, s);
-                paintBoundaryFade(lg, local, r, s);
-            },
+            [&s, r, local](juce::Graphics& lg) { paintPlotBezelLayer(lg, local, r, s); },
             bezelClearArea(r, s));
     }
 
@@ -47,6 +43,7 @@ WaveformVisualizer::WaveformVisualizer()
                     onFrameRendered();
             })
 {
+    input.generation = 1;
     bezel = std::make_unique<BezelOverlay>(*this);
     addAndMakeVisible(*bezel);
     updatePlotBounds();
@@ -54,6 +51,7 @@ WaveformVisualizer::WaveformVisualizer()
 
 WaveformVisualizer::~WaveformVisualizer()
 {
+    renderThread.stop();
     vblank.reset();
 }
 
@@ -65,16 +63,16 @@ juce::Component& WaveformVisualizer::getBezel() noexcept
 void WaveformVisualizer::setReferenceRendering(bool enabled)
 {
     referenceRendering = enabled;
-    frame.releaseBase();
+    inlineFrame.release();
     tracesChanged();
     repaint();
 }
 
 void WaveformVisualizer::restartGlowCountdown()
 {
+    getPrimaryRenderer().framesRemaining = CpuPhosphorRenderer::kFramesAfterChange;
+    getSecondaryRenderer().framesRemaining = CpuPhosphorRenderer::kFramesAfterChange;
     tracesChanged();
-    primaryRenderer.framesRemaining = CpuPhosphorRenderer::kFramesAfterChange;
-    secondaryRenderer.framesRemaining = CpuPhosphorRenderer::kFramesAfterChange;
 }
 
 void WaveformVisualizer::setTimeSeries(const std::vector<float>& x, const std::vector<float>& y)
@@ -120,9 +118,8 @@ void WaveformVisualizer::setDisplayMode(DisplayMode mode)
     if (mode == displayMode)
         return;
     displayMode = mode;
-    tracesChanged();
-    primaryRenderer.releaseImage();
-    secondaryRenderer.releaseImage();
+    getPrimaryRenderer().releaseImage();
+    getSecondaryRenderer().releaseImage();
     notifyStateChanged();
 }
 
@@ -131,8 +128,7 @@ void WaveformVisualizer::setGridStrength(float strength)
     if (strength == gridStrength)
         return;
     gridStrength = strength;
-    staticLayer.invalidate();
-    tracesChanged();
+    layersChanged(false);
     repaint();
 }
 
@@ -146,8 +142,6 @@ void WaveformVisualizer::setStyle(const WaveformVisualizerStyle& newStyle)
     updatePlotBounds();
     if (layersChange)
         invalidateCaches();
-    else
-        tracesChanged();
     restartGlowCountdown();
     requestPaint();
     if (onStateChanged)
@@ -156,9 +150,77 @@ void WaveformVisualizer::setStyle(const WaveformVisualizerStyle& newStyle)
 
 void WaveformVisualizer::requestPaint()
 {
-    pacer.request();
+    // On the render thread a paint now would draw the frame already shown: the finished frame asks for it instead.
+    if (! composesOnThread())
+        pacer.request();
     if (vblank == nullptr)
-        vblank = std::make_unique<juce::VBlankAttachment>(this, [this] { pacer.verticalBlank(); });
+        vblank = std::make_unique<juce::VBlankAttachment>(this, [this] { verticalBlank(); });
+}
+
+void WaveformVisualizer::verticalBlank()
+{
+    const auto finished = renderThread.finishedFrames();
+    if (finished != framesSeen)
+    {
+        framesSeen = finished;
+        pacer.request();
+    }
+    pacer.verticalBlank();
+}
+
+void WaveformVisualizer::setComposeOnThread(bool always)
+{
+    alwaysOnThread = always;
+    tracesChanged();
+}
+
+bool WaveformVisualizer::composesOnThread() const
+{
+    return ! referenceRendering && (alwaysOnThread || isShowing());
+}
+
+bool WaveformVisualizer::waitForFrame(int timeoutMs)
+{
+    return renderThread.waitUntilIdle(timeoutMs);
+}
+
+const std::vector<juce::Point<float>>& WaveformVisualizer::getShownTrace() const noexcept
+{
+    return shownOnThread ? shown.trace : input.traces[PlotComposer::kPrimary];
+}
+
+std::uint64_t WaveformVisualizer::getShownTraceCount() const noexcept
+{
+    return shownOnThread ? shown.frames : (std::uint64_t) composer.getTraceRenderCount();
+}
+
+void WaveformVisualizer::tracesChanged()
+{
+    tracesDirty = true;
+    if (composesOnThread())
+        handOver();
+}
+
+void WaveformVisualizer::layersChanged(bool bezelToo)
+{
+    ++staticLook;
+    composer.getStaticLayer().invalidate();
+    if (bezelToo)
+    {
+        ++bezelLook;
+        composer.getBezelLayer().invalidate();
+    }
+    tracesChanged();
+}
+
+void WaveformVisualizer::handOver()
+{
+    if (displayScale <= 0.0f)
+        displayScale = juce::jmax(1.0f, juce::Component::getApproximateScaleFactorForComponent(this));
+    refreshInput();
+    renderThread.submit(input);
+    if (vblank == nullptr)
+        vblank = std::make_unique<juce::VBlankAttachment>(this, [this] { verticalBlank(); });
 }
 
 void WaveformVisualizer::notifyStateChanged()
@@ -188,9 +250,7 @@ void WaveformVisualizer::updatePlotBounds()
 
 void WaveformVisualizer::invalidateCaches()
 {
-    staticLayer.invalidate();
-    bezelLayer.invalidate();
-    tracesChanged();
+    layersChanged(true);
 }
 
 void WaveformVisualizer::resized()
@@ -202,15 +262,7 @@ void WaveformVisualizer::resized()
 
 void WaveformVisualizer::paintStaticLayer(juce::Graphics& g)
 {
-    if (rects.outer.getWidth() <= 0.0f || rects.outer.getHeight() <= 0.0f)
-        return;
-    g.setColour(style.backgroundColour);
-    if (style.cornerRadius > 0.0f)
-        g.fillRoundedRectangle(rects.outer, style.cornerRadius);
-    else
-        g.fillRect(rects.outer);
-    if (style.gridEnabled)
-        paintSnapGrid(g, rects, style, gridStrength);
+    paintPlotStaticLayer(g, rects, style, gridStrength);
 }
 
 void WaveformVisualizer::paintTrace(juce::Graphics& g, CpuPhosphorRenderer& renderer, const juce::Path& path,
@@ -231,12 +283,6 @@ void WaveformVisualizer::paintTrace(juce::Graphics& g, CpuPhosphorRenderer& rend
         g.setColour(colour.withMultipliedAlpha(alpha));
     }
     g.strokePath(path, stroke);
-}
-
-void WaveformVisualizer::paintBezelLayer(juce::Graphics& g)
-{
-    paintInsetShadow(g, rects, style);
-    paintBoundaryFade(g, getLocalBounds().toFloat(), rects, style);
 }
 
 void WaveformVisualizer::buildPaths()
@@ -273,108 +319,66 @@ void collectPoints(const juce::Path& path, bool dots, std::vector<juce::Point<fl
 }
 } // namespace
 
-void WaveformVisualizer::renderTraces()
+void WaveformVisualizer::refreshInput()
 {
-    ++traceRenders;
+    input.style = style;
+    input.rects = rects;
+    input.width = getWidth();
+    input.height = getHeight();
+    input.scale = juce::jmax(1.0f, displayScale);
+    input.gridStrength = gridStrength;
+    input.staticLook = staticLook;
+    input.bezelLook = bezelLook;
+    if (! tracesDirty)
+        return;
+    tracesDirty = false;
     buildPaths();
-    const bool dots = ! timeMode && displayMode == DisplayMode::Scatter;
-    const float scale = frame.getScale();
-    const int fw = frame.getImage().getWidth(), fh = frame.getImage().getHeight();
-
-    PlotFrame::Layer layers[PlotFrame::kMaxLayers];
-    int count = 0;
-    // The secondary (time-mode Y) trace first, so that the primary lies on top.
-    struct Trace
-    {
-        const juce::Path& path;
-        CpuPhosphorRenderer& renderer;
-        juce::Colour colour, coreColour;
-        float width, coreWidth, alpha;
-    };
-    const Trace traces[2] = {
-        { secondaryPath, secondaryRenderer, style.secondaryColour, style.secondaryCoreColour, style.secondaryWidth,
-          style.secondaryWidth, style.secondaryAlpha },
-        { primaryPath, primaryRenderer, style.primaryColour, style.primaryCoreColour, style.primaryWidth,
-          style.primaryCoreWidth, 1.0f },
-    };
-    secondaryDrew = ! secondaryPath.isEmpty();
-    primaryDrew = ! primaryPath.isEmpty();
-    for (int t = 0; t < 2; ++t)
-    {
-        const auto& trace = traces[t];
-        auto& mask = coreMasks[t];
-        if (mask.getWidth() != fw || mask.getHeight() != fh)
-            mask.setSize(fw, fh);
-        else
-            mask.clear();
-        if (trace.path.isEmpty())
-            continue;
-        auto& pts = tracePoints[t];
-        collectPoints(trace.path, dots, pts);
-        const int n = (int) pts.size();
-
-        if (style.glowEnabled)
-        {
-            trace.renderer.configure(
-                { trace.colour, trace.width, style.glowIntensity, style.glowReach, style.glowSpread, trace.alpha });
-            trace.renderer.renderCoverage(pts.data(), n, dots, rects.inner);
-            auto& glow = layers[count++];
-            glow.glow = &trace.renderer.getImage();
-            glow.glowBounds = trace.renderer.getImageBounds();
-            glow.glowLit = trace.renderer.getLitPixels();
-            glow.glowLeft = trace.renderer.getLitLeft();
-            glow.glowRight = trace.renderer.getLitRight();
-            glow.colour = trace.colour.withAlpha(1.0f);
-            // The reference draws a glow image with the context's opacity, which the secondary core stroke before
-            // the primary glow leaves at the secondary alpha; the look includes that.
-            if (t == 1 && secondaryDrew)
-                glow.alpha = style.secondaryCoreColour.withMultipliedAlpha(style.secondaryAlpha).getFloatAlpha();
-        }
-
-        physicalPoints.resize(pts.size());
-        for (size_t i = 0; i < pts.size(); ++i)
-            physicalPoints[i] = pts[i] * scale;
-        const float width = (style.glowEnabled ? trace.coreWidth : trace.width) * scale;
-        if (dots)
-            strokeDots(mask, physicalPoints.data(), n, width);
-        else
-            strokePolyline(mask, physicalPoints.data(), n, width);
-        auto& core = layers[count++];
-        core.core = &mask;
-        core.colour = style.glowEnabled ? trace.coreColour : trace.colour;
-        core.alpha = trace.alpha;
-    }
-    frame.compose(layers, count);
+    input.dots = ! timeMode && displayMode == DisplayMode::Scatter;
+    collectPoints(secondaryPath, input.dots, input.traces[PlotComposer::kSecondary]);
+    collectPoints(primaryPath, input.dots, input.traces[PlotComposer::kPrimary]);
+    ++input.generation;
 }
 
 bool WaveformVisualizer::prepareFrame(float physicalScale)
 {
-    const float scale = juce::jmax(1.0f, physicalScale);
-    const bool staticRebuilt = staticLayer.prepare(scale, getWidth(), getHeight(),
-                                                   [this](juce::Graphics& lg) { paintStaticLayer(lg); });
-    const bool bezelRebuilt = bezelLayer.prepare(scale, getWidth(), getHeight(),
-                                                 [this](juce::Graphics& lg) { paintBezelLayer(lg); });
-    if (staticRebuilt || bezelRebuilt || ! frame.hasBase() || std::abs(frame.getScale() - scale) >= 0.01f)
-    {
-        frame.setBase(staticLayer.getImage(), bezelLayer.getImage(), staticLayer.getScale());
-        tracesDirty = true;
-    }
-    if (! frame.hasBase())
+    displayScale = juce::jmax(1.0f, physicalScale);
+    refreshInput();
+    const int rendersBefore = composer.getTraceRenderCount();
+    if (! composer.compose(input, inlineFrame))
         return false;
-
-    if (tracesDirty)
-    {
-        tracesDirty = false;
-        renderTraces();
-    }
-    else if (style.glowEnabled)
+    secondaryDrew = ! input.traces[PlotComposer::kSecondary].empty();
+    primaryDrew = ! input.traces[PlotComposer::kPrimary].empty();
+    if (composer.getTraceRenderCount() == rendersBefore && style.glowEnabled)
     {
         // An unchanged frame still runs the countdown down, so that the frame loop ends.
-        for (auto* r : { &primaryRenderer, &secondaryRenderer })
+        for (auto* r : { &getPrimaryRenderer(), &getSecondaryRenderer() })
             if (r->framesRemaining > 0)
                 --r->framesRemaining;
     }
     return true;
+}
+
+void WaveformVisualizer::paintFromThread(juce::Graphics& g)
+{
+    const float scale = juce::jmax(1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    if (std::abs(scale - input.scale) >= 0.01f || displayScale <= 0.0f || ! shownOnThread)
+    {
+        // A new display scale (or the first paint on the thread): the newest frame is drawn stretched until the
+        // thread has made one at this scale.
+        displayScale = scale;
+        shownOnThread = true;
+        handOver();
+    }
+    // No repaints for the glow countdown here: an unchanged frame would only be the same copy again.
+    renderThread.drawNewest(g, shown);
+    paintBandIfAny(g);
+}
+
+void WaveformVisualizer::paintBandIfAny(juce::Graphics& g)
+{
+    // Faint and static: drawn over whichever frame is shown, on the message thread.
+    if (hasConfidenceBand() && ! timeMode)
+        paintConfidenceBand(g, confidenceBandPath(points, bandHalfWidths, rects.inner), style.primaryColour);
 }
 
 void WaveformVisualizer::paint(juce::Graphics& g)
@@ -384,14 +388,19 @@ void WaveformVisualizer::paint(juce::Graphics& g)
         paintReference(g);
         return;
     }
+    if (composesOnThread())
+    {
+        paintFromThread(g);
+        return;
+    }
 
+    shownOnThread = false;
     if (prepareFrame(g.getInternalContext().getPhysicalPixelScaleFactor()))
-        frame.draw(g);
-    if (hasConfidenceBand() && ! timeMode)
-        paintConfidenceBand(g, confidenceBandPath(points, bandHalfWidths, rects.inner), style.primaryColour);
+        inlineFrame.frame.draw(g);
+    paintBandIfAny(g);
 
-    const bool counting = (primaryDrew && primaryRenderer.framesRemaining > 0)
-                          || (secondaryDrew && secondaryRenderer.framesRemaining > 0);
+    const bool counting = (primaryDrew && getPrimaryRenderer().framesRemaining > 0)
+                          || (secondaryDrew && getSecondaryRenderer().framesRemaining > 0);
     if (style.glowEnabled && counting)
         requestPaint();
 }
@@ -399,7 +408,8 @@ void WaveformVisualizer::paint(juce::Graphics& g)
 void WaveformVisualizer::paintReference(juce::Graphics& g)
 {
     // Inside the inner rectangle the background is normally opaque: that part blits as a copy.
-    staticLayer.draw(g, getWidth(), getHeight(), [this](juce::Graphics& lg) { paintStaticLayer(lg); }, {}, rects.inner);
+    composer.getStaticLayer().draw(g, getWidth(), getHeight(), [this](juce::Graphics& lg) { paintStaticLayer(lg); }, {},
+                                   rects.inner);
     primaryDrew = secondaryDrew = false;
     buildPaths();
 
@@ -407,24 +417,24 @@ void WaveformVisualizer::paintReference(juce::Graphics& g)
     {
         if (! primaryPath.isEmpty())
         {
-            paintTrace(g, secondaryRenderer, secondaryPath, style.secondaryColour, style.secondaryWidth,
+            paintTrace(g, getSecondaryRenderer(), secondaryPath, style.secondaryColour, style.secondaryWidth,
                        style.secondaryCoreColour, style.secondaryWidth, style.secondaryAlpha);
-            paintTrace(g, primaryRenderer, primaryPath, style.primaryColour, style.primaryWidth,
+            paintTrace(g, getPrimaryRenderer(), primaryPath, style.primaryColour, style.primaryWidth,
                        style.primaryCoreColour, style.primaryCoreWidth, 1.0f);
             primaryDrew = secondaryDrew = true;
         }
     }
     else if (! primaryPath.isEmpty())
     {
-        paintTrace(g, primaryRenderer, primaryPath, style.primaryColour, style.primaryWidth, style.primaryCoreColour,
+        paintTrace(g, getPrimaryRenderer(), primaryPath, style.primaryColour, style.primaryWidth, style.primaryCoreColour,
                    style.primaryCoreWidth, 1.0f);
         primaryDrew = true;
     }
 
     // Only renderers that drew this frame count: one that does not submit (the secondary in X-Y mode, both with
     // no data) never runs its countdown down, and the plot would repaint forever.
-    const bool counting = (primaryDrew && primaryRenderer.framesRemaining > 0)
-                          || (secondaryDrew && secondaryRenderer.framesRemaining > 0);
+    const bool counting = (primaryDrew && getPrimaryRenderer().framesRemaining > 0)
+                          || (secondaryDrew && getSecondaryRenderer().framesRemaining > 0);
     if (style.glowEnabled && counting)
         requestPaint();
 }

@@ -1,12 +1,16 @@
 // The large plot of the device's output against its input (or both against time), drawn with a phosphor glow.
 // It owns no audio data: its owner pushes point sets and traces in, and it repaints at most once per 16 ms.
+// On screen its frames are composed by its render thread and its paint only draws the newest finished one; painted
+// off screen (snapshots, the command-line tool's picture) it composes the frame in its paint.
 #pragma once
 
 #include "visualisation/CpuPhosphorRenderer.h"
 #include "visualisation/FramePacer.h"
 #include "visualisation/LayerCache.h"
+#include "visualisation/PlotComposer.h"
 #include "visualisation/PlotFrame.h"
 #include "visualisation/PlotGeometry.h"
+#include "visualisation/PlotRenderThread.h"
 #include "visualisation/WaveformVisualizerStyle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -52,18 +56,32 @@ public:
     juce::Rectangle<float> getOuterPlotBounds() const noexcept { return rects.outer; }
     juce::Rectangle<float> getInnerPlotBounds() const noexcept { return rects.inner; }
 
-    CpuPhosphorRenderer& getPrimaryRenderer() noexcept { return primaryRenderer; }
-    CpuPhosphorRenderer& getSecondaryRenderer() noexcept { return secondaryRenderer; }
+    // The renderers, cached layers and frame of the composition in paint (off screen), also used by the reference.
+    CpuPhosphorRenderer& getPrimaryRenderer() noexcept { return composer.renderer(PlotComposer::kPrimary); }
+    CpuPhosphorRenderer& getSecondaryRenderer() noexcept { return composer.renderer(PlotComposer::kSecondary); }
     FramePacer& getFramePacer() noexcept { return pacer; }
-    const LayerCache& getStaticLayerCache() const noexcept { return staticLayer; }
-    const LayerCache& getBezelCache() const noexcept { return bezelLayer; }
+    const LayerCache& getStaticLayerCache() noexcept { return composer.getStaticLayer(); }
+    const LayerCache& getBezelCache() noexcept { return composer.getBezelLayer(); }
     juce::Component& getBezel() noexcept;
-    const PlotFrame& getFrame() const noexcept { return frame; }
-    // Brings the composed frame up to date for a display scale: cached layers, traces when they changed, the
-    // blend. paint does this and then draws the frame; false when there is nothing to draw.
+    const PlotFrame& getFrame() const noexcept { return inlineFrame.frame; }
+    // Brings the frame composed in paint up to date for a display scale: cached layers, traces when they changed,
+    // the blend. paint does this off screen and then draws the frame; false when there is nothing to draw.
     bool prepareFrame(float physicalScale);
-    // Times the traces were rasterised (a paint with unchanged data and look only draws the finished frame).
-    int getTraceRenderCount() const noexcept { return traceRenders; }
+    // Times the traces were rasterised, in paint or on the render thread (an unchanged plot rasterises nothing).
+    int getTraceRenderCount() const noexcept { return composer.getTraceRenderCount() + renderThread.getTraceRenderCount(); }
+
+    // Composes on the render thread even off screen (tests and benchmarks of the thread).
+    void setComposeOnThread(bool always);
+    bool composesOnThread() const;
+    // Waits until the render thread has composed everything handed to it; true at once without a thread.
+    bool waitForFrame(int timeoutMs = 10000);
+    const PlotRenderThread& getRenderThread() const noexcept { return renderThread; }
+
+    // The primary trace of the frame shown last (plot coordinates), which the glow spill draws, whether its
+    // vertices are dots, and a count that moves whenever that trace does.
+    const std::vector<juce::Point<float>>& getShownTrace() const noexcept;
+    bool isShownTraceDots() const noexcept { return shownOnThread ? shown.dots : input.dots; }
+    std::uint64_t getShownTraceCount() const noexcept;
 
     // Paints through juce::Graphics as the plot did before its own frame: strokes, stretched glow images and
     // layer blends. Kept as the reference the tests and benchmarks compare the frame against; not for the product.
@@ -90,11 +108,15 @@ private:
     void invalidateCaches();
     void restartGlowCountdown();
     void paintStaticLayer(juce::Graphics& g);
-    void paintBezelLayer(juce::Graphics& g);
     void paintReference(juce::Graphics& g);
+    void paintBandIfAny(juce::Graphics& g);
+    void paintFromThread(juce::Graphics& g);
     void buildPaths();
-    void renderTraces();
-    void tracesChanged() noexcept { tracesDirty = true; }
+    void refreshInput();
+    void handOver();
+    void tracesChanged();
+    void layersChanged(bool bezelToo);
+    void verticalBlank();
     void paintTrace(juce::Graphics& g, CpuPhosphorRenderer& renderer, const juce::Path& path, juce::Colour colour,
                     float width, juce::Colour coreColour, float coreWidth, float alpha);
     void emit(const juce::MouseEvent& e, const char* name);
@@ -109,16 +131,20 @@ private:
     DisplayMode displayMode = DisplayMode::Segments;
     float gridStrength = 1.0f;
     juce::Path primaryPath, secondaryPath;
-    PlotFrame frame;
-    CoverageMask coreMasks[2];
-    std::vector<juce::Point<float>> tracePoints[2], physicalPoints;
+    PlotInput input;
+    std::uint64_t staticLook = 0, bezelLook = 0;
+    PlotComposer composer;
+    ComposedFrame inlineFrame;
     bool tracesDirty = true, referenceRendering = false, primaryDrew = false, secondaryDrew = false;
-    int traceRenders = 0;
-    CpuPhosphorRenderer primaryRenderer, secondaryRenderer;
-    LayerCache staticLayer, bezelLayer;
+    bool alwaysOnThread = false, shownOnThread = false;
+    float displayScale = 0.0f; // the physical scale the plot was last painted at; 0 before the first paint
+    PlotRenderThread::Shown shown;
+    std::uint64_t framesSeen = 0;
     FramePacer pacer;
     std::unique_ptr<juce::VBlankAttachment> vblank;
     std::unique_ptr<BezelOverlay> bezel;
+    // Last, so that it stops and joins first: the thread reads nothing of the plot, but the plot waits for it.
+    PlotRenderThread renderThread;
 
     friend class BezelOverlay;
 

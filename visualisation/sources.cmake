@@ -11,6 +11,8 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/LayerCache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TraceRaster.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlotComposer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlotRenderThread.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FramePacer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WaveformVisualizer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ConfidenceBand.cpp)

@@ -1,6 +1,6 @@
 // The editor's costs on the host's message thread: one 50 ms tick (history read, alignment, gains, hand-over to the
-// plot), one paint of the whole editor next to the plot's own frame in the same editor, and one live preview step of
-// the display settings.
+// plot), one paint of the whole editor next to the plot's own paint (its finished frame and spill) in the same
+// editor, and one live preview step of the display settings.
 #include "design/ThemeOverrides.h"
 #include "editor/PluginProcessorEditor.h"
 #include "processor/ParameterIds.h"
@@ -10,9 +10,18 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <ctime>
 
 namespace
 {
+// The calling thread's own CPU time: the paint's cost to the message thread, whatever else shares the machine.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
 struct EditorScene
 {
     PluginAudioProcessor processor;
@@ -92,17 +101,28 @@ void BM_EditorTickTime(benchmark::State& state)
         scene.editor->timerCallback();
 }
 
-// A new trace each frame, then the paint; large: 0 is 700 by 550 at scale 1, 1 is 1600 by 1080 at scale 2.
+// A new trace each frame, then the paint; large: 0 is 700 by 550 at scale 1, 1 is 1600 by 1080 at scale 2. The plot
+// composes on its render thread as on screen; only the paint is timed, in the message thread's own CPU time, once
+// the thread has finished the frame.
 void runPaints(benchmark::State& state, void (EditorScene::*paint)())
 {
     const bool large = state.range(0) != 0;
     EditorScene scene(large ? 1600 : 700, large ? 1080 : 550, large ? 2.0f : 1.0f, false);
-    scene.newFrame();
-    (scene.*paint)(); // builds the caches, as the first frame after opening does
+    auto& plot = scene.editor->getVisualizer();
+    plot.setComposeOnThread(true);
+    for (int i = 0; i < 3; ++i) // the display scale, then the caches of both frames, as the first frames after opening
+    {
+        scene.newFrame();
+        plot.waitForFrame();
+        (scene.*paint)();
+    }
     for (auto _ : state)
     {
         scene.newFrame();
+        plot.waitForFrame();
+        const double start = threadCpuSeconds();
         (scene.*paint)();
+        state.SetIterationTime(threadCpuSeconds() - start);
         benchmark::DoNotOptimize(scene.target.getPixelData());
     }
 }
@@ -148,5 +168,5 @@ void BM_DisplaySettingsPreviewStep(benchmark::State& state)
 BENCHMARK(BM_DisplaySettingsPreviewStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorTickXY)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorTickTime)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditorPaint)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditorPlotOnly)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorPaint)->Arg(0)->Arg(1)->ArgName("large")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorPlotOnly)->Arg(0)->Arg(1)->ArgName("large")->UseManualTime()->Unit(benchmark::kMillisecond);

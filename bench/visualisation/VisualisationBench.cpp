@@ -8,11 +8,20 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <ctime>
 #include <cstdint>
 #include <random>
 
 namespace
 {
+// The calling thread's own CPU time: the paint's cost to the message thread, whatever else shares the machine.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
 // A live X-Y frame: the newest 2048 pairs of a sine through a tanh stage, with a little noise.
 std::vector<juce::Point<double>> liveTanhPoints(int n)
 {
@@ -147,6 +156,33 @@ void plotFrameFrozenCurve(benchmark::State& state, bool reference)
     runFrames(state, scene, [] {});
 }
 
+// The message thread's work per frame when the plot composes on its render thread: painting the finished frame (one
+// opaque copy) and its spill, in the thread's own CPU time. New X-Y data every frame; the composition it waits for is
+// not timed.
+void BM_PlotPaint(benchmark::State& state)
+{
+    Scene scene(plotSize(state.range(0)), false);
+    scene.plot.setComposeOnThread(true);
+    const std::vector<juce::Point<double>> pts[2] = { liveTanhPoints(2048), liveTanhPoints(2047) };
+    double clock = 0.0;
+    for (int i = 0; i < 3; ++i) // the display scale, then the caches of both frames
+    {
+        scene.plot.setPoints(pts[i % 2]);
+        scene.plot.waitForFrame();
+        scene.frame(clock);
+    }
+    int k = 0;
+    for (auto _ : state)
+    {
+        scene.plot.setPoints(pts[++k % 2]);
+        scene.plot.waitForFrame();
+        const double start = threadCpuSeconds();
+        scene.frame(clock);
+        state.SetIterationTime(threadCpuSeconds() - start);
+        benchmark::DoNotOptimize(scene.target.getPixelData());
+    }
+}
+
 void BM_PlotFrameXY(benchmark::State& state) { plotFrameXY(state, false); }
 void BM_PlotFrameXYReference(benchmark::State& state) { plotFrameXY(state, true); }
 void BM_PlotFrameTime(benchmark::State& state) { plotFrameTime(state, false); }
@@ -184,4 +220,5 @@ BENCHMARK(BM_PlotFrameTime)->Arg(0)->Arg(1)->Arg(2)->ArgName("large")->Unit(benc
 BENCHMARK(BM_PlotFrameTimeReference)->Arg(0)->Arg(1)->Arg(2)->ArgName("large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotFrameFrozenCurve)->Arg(0)->ArgName("large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotFrameFrozenCurveReference)->Arg(0)->ArgName("large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotPaint)->Arg(0)->Arg(1)->Arg(2)->ArgName("large")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StackBlur1000)->Arg(2)->Arg(31)->ArgName("radius")->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <semaphore.h>
 
+#include <atomic>
 #include <cstddef>
 
 extern "C"
@@ -20,9 +21,11 @@ namespace
 {
 thread_local bool guardActive = false;
 thread_local realtime::Counts threadCounts;
+std::atomic<long> allAllocations { 0 };
 
 void countAllocation()
 {
+    allAllocations.fetch_add(1, std::memory_order_relaxed);
     if (guardActive)
         ++threadCounts.allocations;
 }
@@ -51,6 +54,8 @@ ScopedGuard::ScopedGuard()
 ScopedGuard::~ScopedGuard() { guardActive = false; }
 
 Counts ScopedGuard::counts() const { return threadCounts; }
+
+long processAllocations() { return allAllocations.load(std::memory_order_relaxed); }
 } // namespace realtime
 
 extern "C"

@@ -10,6 +10,9 @@ struct Counts
     long locks = 0;
 };
 
+// Heap allocations made by every thread of the program so far (for work handed to other threads).
+long processAllocations();
+
 class ScopedGuard
 {
 public:

@@ -4,9 +4,11 @@
 //   --bundle=PATH --editor --screenshots=DIR  instead, open its editor in a window on the X server (run under Xvfb)
 //       [--sidechain=disabled|silent]         with the sidechain left out by the host (the check must then fail)
 //   --standalone=PATH --screenshots=DIR       run the stand-alone program for a few seconds (run under Xvfb)
+//   --bundle=PATH --plot-load                 measure the live plot's cost to the host (Xvfb with a 3840x2160 screen)
 //   --realtime --vst3=PATH | --lv2=PATH --uri=URI  count the heap calls of the process call (see RealtimeCheck.h)
 #include "EditorCheck.h"
 #include "HostCheck.h"
+#include "PlotLoadCheck.h"
 #include "RealtimeCheck.h"
 #include "StandaloneCheck.h"
 #include "X11Desktop.h"
@@ -38,10 +40,11 @@ int main(int argc, char* argv[])
     }
     const bool editorMode = arguments.containsOption("--editor");
     const bool standaloneMode = arguments.containsOption("--standalone");
+    const bool plotLoadMode = arguments.containsOption("--plot-load");
 
     // Before JUCE opens its own display connection (see X11Desktop).
     std::optional<X11Desktop> desktop;
-    if (editorMode || standaloneMode)
+    if (editorMode || standaloneMode || plotLoadMode)
         desktop.emplace();
 
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -55,6 +58,9 @@ int main(int argc, char* argv[])
         std::cout << "Running " << program.getFullPathName() << " on the X server\n";
         return reportFindings(StandaloneCheck(program, screenshots, *desktop).run());
     }
+
+    if (plotLoadMode)
+        return report(PlotLoadCheck(bundle, *desktop).run());
 
     if (editorMode)
     {
