@@ -60,7 +60,7 @@ int main(int argc, char* argv[])
     }
 
     if (plotLoadMode)
-        return report(PlotLoadCheck(bundle, *desktop).run());
+        return reportFindings(PlotLoadCheck(bundle, *desktop).run());
 
     if (editorMode)
     {
