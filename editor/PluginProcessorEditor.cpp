@@ -19,6 +19,8 @@ constexpr int kStripHeight = 68;
 constexpr int kRowHeight = 50;
 constexpr int kIconButtonSize = 43;
 constexpr int kRightMargin = 8;
+constexpr int kScaleDisplayWidth = 122;
+constexpr int kScaleDisplayMinimumGap = 4;
 constexpr int kWarningWidth = 400;
 constexpr int kControlsPanelHeight = 100;
 constexpr int kTimerIntervalMs = 50;
@@ -136,7 +138,7 @@ void PluginProcessorEditor::createTopPanel()
         addAndMakeVisible(setup.button);
     }
 
-    scaleDisplay.setSize(122, kRowHeight);
+    scaleDisplay.setSize(kScaleDisplayWidth, kRowHeight);
     scaleDisplay.setTooltip("Scale controls.");
     addAndMakeVisible(scaleDisplay);
 
@@ -251,7 +253,9 @@ void PluginProcessorEditor::resized()
             placeLeft(*combo);
     placeLeft(latencyYBox);
     placeLeft(latencyXBox);
-    placeLeft(scaleDisplay);
+    // At the narrowest sizes the gain read-out leaves the buttons their room (its two short values still fit).
+    const int scaleLeft = juce::jmax(x - kScaleDisplayWidth, saveButton.getRight() + kScaleDisplayMinimumGap);
+    scaleDisplay.setBounds(scaleLeft, stripTop, x - scaleLeft, kRowHeight);
 
     glowOverlay.updateOverlayBounds();
 
