@@ -1,5 +1,6 @@
 #include "estimation/LatencyEstimation.h"
 
+#include "estimation/Bessel.h"
 #include "estimation/CrossCorrelation.h"
 
 #include <algorithm>
@@ -35,17 +36,6 @@ constexpr std::size_t kRotationResync = 256;
 using Complex = std::complex<double>;
 using Taps = std::array<double, 2 * kInterpolationReach>;
 
-double besselI0(double v)
-{
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k < 64 && term > 1e-17 * sum; ++k)
-    {
-        const double half = v / (2.0 * k);
-        term *= half * half;
-        sum += term;
-    }
-    return sum;
-}
 
 // Moves the taps for fraction f as little as possible (least squares) so that they interpolate polynomials up to
 // kExactDegree exactly: the window alone leaves a gain error of about 1e-7 at low frequencies that varies with the

@@ -1,5 +1,7 @@
 #include "estimation/SincDelay.h"
 
+#include "estimation/Bessel.h"
+
 #include <cmath>
 
 namespace Service
@@ -7,18 +9,6 @@ namespace Service
 namespace
 {
 const double kPi = std::acos(-1.0);
-
-double besselI0(double v)
-{
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k < 64 && term > 1e-17 * sum; ++k)
-    {
-        const double half = v / (2.0 * k);
-        term *= half * half;
-        sum += term;
-    }
-    return sum;
-}
 } // namespace
 
 std::vector<double> SincDelay::read(const std::vector<float>& signal, long long first, std::size_t count, double delay)

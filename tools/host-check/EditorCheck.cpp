@@ -69,23 +69,6 @@ juce::String sizeText(juce::Rectangle<int> r) { return juce::String(r.getWidth()
 bool nearly(int actual, double expected) { return std::abs(actual - expected) <= 2.0; }
 } // namespace
 
-// The host's top-level window: JUCE draws its own title bar, so no window manager is needed.
-class EditorCheck::HostWindow : public juce::DocumentWindow
-{
-public:
-    explicit HostWindow(juce::AudioProcessorEditor& content)
-        : juce::DocumentWindow("Ondrel Durud (host check)", juce::Colours::darkgrey, 0, true)
-    {
-        setUsingNativeTitleBar(false);
-        setResizable(true, false);
-        setContentNonOwned(&content, true);
-        setTopLeftPosition(40, 40);
-        setVisible(true);
-    }
-
-    void closeButtonPressed() override {}
-};
-
 EditorCheck::EditorCheck(juce::File bundleToCheck, juce::File screenshotFolder, X11Desktop& x11, Sidechain feed)
     : bundle(std::move(bundleToCheck)), screenshots(std::move(screenshotFolder)), desktop(x11), sidechain(feed)
 {
@@ -191,7 +174,7 @@ bool EditorCheck::openEditor()
         expect("editor created", false, "createEditorIfNeeded returned nothing");
         return false;
     }
-    window = std::make_unique<HostWindow>(*editor);
+    window = std::make_unique<HostWindow>("Ondrel Durud (host check)", *editor, juce::Point<int>(40, 40));
     hostScale = 1.0f;
     // The plug-in maps its window inside the host's embedding window and then sizes it through the host.
     const bool shown = pumpUntil([this] { return pluginWindowMatchesEditor(); }, 5000);

@@ -6,6 +6,7 @@
 #include "FakeFileDialog.h"
 #include "HostAudioThread.h"
 #include "HostCheck.h"
+#include "HostWindow.h"
 #include "X11Desktop.h"
 
 #include <memory>
@@ -30,7 +31,6 @@ public:
     std::vector<HostCheckFinding> run();
 
 private:
-    class HostWindow;
 
     void expect(const juce::String& name, bool passed, const juce::String& detail);
 

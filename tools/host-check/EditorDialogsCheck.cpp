@@ -29,17 +29,6 @@ enum MenuItem
     updateCheckItem = 2
 };
 
-// Pixels whose colour differs between two captures of the same area.
-int differingPixels(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    area = area.getIntersection(a.getBounds()).getIntersection(b.getBounds());
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            count += a.getPixelAt(x, y) != b.getPixelAt(x, y) ? 1 : 0;
-    return count;
-}
-
 } // namespace
 
 juce::PropertiesFile EditorCheck::themeSettings() { return preferencesFile("theme-settings"); }
@@ -126,18 +115,18 @@ void EditorCheck::checkLogoMenu()
 
     hover({ kStripHeight / 2, size.y - kStripHeight / 2 });
     const auto open = screenshot("editor-logo-menu.png");
-    const int changed = differingPixels(before, open, menu);
+    const int changed = countDifferingPixels(before, open, menu);
     expect("logo menu opens on hover", changed > menu.getWidth() * menu.getHeight() / 4,
            juce::String(changed) + " of " + juce::String(menu.getWidth() * menu.getHeight())
                + " pixels above the logo changed with the pointer on the logo");
 
     hover({ kMenuWidth / 2, menuArea(size).getY() + kMenuItemHeight / 2 });
-    const int stillOpen = differingPixels(before, grab(), menu);
+    const int stillOpen = countDifferingPixels(before, grab(), menu);
     expect("logo menu stays while the pointer is on it", stillOpen > menu.getWidth() * menu.getHeight() / 4,
            juce::String(stillOpen) + " pixels differ from the closed menu");
 
     hover({ size.x / 2, (size.y - kStripHeight) / 2 });
-    const int afterLeaving = differingPixels(before, grab(), menu);
+    const int afterLeaving = countDifferingPixels(before, grab(), menu);
     expect("logo menu closes when the pointer leaves", afterLeaving < 50,
            juce::String(afterLeaving) + " pixels differ from before it opened");
 }
@@ -152,7 +141,7 @@ void EditorCheck::checkDisplaySettings()
 
     openLogoMenuItem(displaySettingsItem);
     const auto panel = screenshot("editor-display-settings.png");
-    const int changed = differingPixels(before, panel, cardInWindow);
+    const int changed = countDifferingPixels(before, panel, cardInWindow);
     expect("display settings open from the menu", changed > cardInWindow.getWidth() * cardInWindow.getHeight() / 3,
            juce::String(changed) + " pixels of the centred 360 by 412 card area changed");
 
@@ -166,7 +155,7 @@ void EditorCheck::checkDisplaySettings()
     expect("display settings OK stores the theme", std::abs(stored - 0.6) < 0.02,
            "primaryHue " + juce::String(stored, 3) + " in " + themeSettings().getFile().getFullPathName()
                + " after a click at 60 % of the hue track and OK");
-    const int closedChange = differingPixels(previewed, grab(), cardInWindow);
+    const int closedChange = countDifferingPixels(previewed, grab(), cardInWindow);
     expect("display settings close on OK", closedChange > cardInWindow.getWidth() * cardInWindow.getHeight() / 3,
            juce::String(closedChange) + " pixels of the card area changed after OK");
 
@@ -196,13 +185,13 @@ void EditorCheck::checkUpdateDialog()
            "request: " + firstLine + " (" + juce::String(update_server_redirect::redirectedRequests())
                + " address(es) redirected from the maker's server to 127.0.0.1)");
     const auto centre = logicalToWindow(juce::Rectangle<int>(size.x / 2 - 150, size.y / 2 - 40, 300, 80));
-    const int changed = differingPixels(before, answered, centre);
+    const int changed = countDifferingPixels(before, answered, centre);
     expect("update dialog shows", changed > centre.getWidth() * centre.getHeight() / 3,
            juce::String(changed) + " pixels changed in the middle of the editor");
 
     // A press beside the dialog closes it.
     clickAt({ 10, 10 });
-    const int left = differingPixels(before, grab(), centre);
+    const int left = countDifferingPixels(before, grab(), centre);
     expect("update dialog closes", left < centre.getWidth() * centre.getHeight() / 20,
            juce::String(left) + " pixels still differ from before it opened");
     update_server_redirect::redirectTo(0);

@@ -21,15 +21,6 @@ constexpr double kCurveTolerance = 0.01;
 // Inputs the tone covers densely enough to measure: the ends of a sine are visited rarely.
 constexpr double kCoveredInput = 0.98;
 
-int differingPixels(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    area = area.getIntersection(a.getBounds()).getIntersection(b.getBounds());
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            count += a.getPixelAt(x, y) != b.getPixelAt(x, y) ? 1 : 0;
-    return count;
-}
 
 // Records what the host's component handler receives for one parameter: beginEdit, performEdit, endEdit.
 struct EditRecorder : juce::AudioProcessorParameter::Listener
@@ -212,7 +203,7 @@ void EditorCheck::checkReplaceIsAsked(FakeFileDialog& dialog)
     dialog.answerWith(savedCurvesFolder().getChildFile("soft clipper").getFullPathName());
     pressOverPlot(XK_s, true);
     pump(500);
-    const int asked = differingPixels(beforeImage, grab(), centre);
+    const int asked = countDifferingPixels(beforeImage, grab(), centre);
     desktop.pressKey(XK_Escape);
     pump(400);
     juce::MemoryBlock after;
@@ -228,13 +219,13 @@ void EditorCheck::checkPlotMenuWhileFrozen()
     const auto plot = logicalToWindow(juce::Rectangle<int>(0, 0, size.x, size.y - kStripHeight - 2));
     const auto still = grab();
     pump(300);
-    const int restless = differingPixels(still, grab(), plot);
+    const int restless = countDifferingPixels(still, grab(), plot);
 
     pickFromPlotMenu(PlotMenuItem::gridStrength, 2); // Strong
     const auto strongGrid = grab();
-    const int gridChange = differingPixels(still, strongGrid, plot);
+    const int gridChange = countDifferingPixels(still, strongGrid, plot);
     pickFromPlotMenu(PlotMenuItem::displayMode, 1); // Scatter
-    const int scatterChange = differingPixels(strongGrid, grab(), plot);
+    const int scatterChange = countDifferingPixels(strongGrid, grab(), plot);
     screenshot("editor-frozen-strong-grid-scatter.png");
     expect("grid strength and point style from the plot's menu", restless < 50 && gridChange > 500 && scatterChange > 200,
            juce::String(gridChange) + " pixels changed with the strong grid, " + juce::String(scatterChange)

@@ -31,22 +31,6 @@ double threadCpuSeconds()
 juce::String percent(double share) { return juce::String(share * 100.0, 1) + " %"; }
 } // namespace
 
-class PlotLoadCheck::HostWindow : public juce::DocumentWindow
-{
-public:
-    explicit HostWindow(juce::AudioProcessorEditor& content)
-        : juce::DocumentWindow("Ondrel Durud (plot load)", juce::Colours::darkgrey, 0, true)
-    {
-        setUsingNativeTitleBar(false);
-        setResizable(true, false);
-        setContentNonOwned(&content, true);
-        setTopLeftPosition(20, 20);
-        setVisible(true);
-    }
-
-    void closeButtonPressed() override {}
-};
-
 // Counts the frames drawn into one window over its own X connection and thread: a damage report that covers a
 // given point starts a frame unless one started within the last 5 ms (a frame's paint may arrive in several puts).
 class PlotLoadCheck::FrameCounter
@@ -197,7 +181,7 @@ bool PlotLoadCheck::openEditor(int width, int height, float hostScale)
     editor.reset(instance->createEditorIfNeeded());
     if (editor == nullptr)
         return false;
-    window = std::make_unique<HostWindow>(*editor);
+    window = std::make_unique<HostWindow>("Ondrel Durud (plot load)", *editor, juce::Point<int>(20, 20));
     scale = hostScale;
     editor->setScaleFactor(hostScale);
     pump(300);
@@ -228,32 +212,7 @@ unsigned long PlotLoadCheck::pluginWindow() const
     if (window == nullptr || window->getPeer() == nullptr)
         return 0;
     // The deepest mapped window below the host's: the plug-in's own, which it paints.
-    auto* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return 0;
-    Window deepest = 0;
-    int deepestLevel = -1;
-    std::function<void(Window, int)> visit = [&](Window parent, int level) {
-        Window rootReturn = 0, parentReturn = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(display, parent, &rootReturn, &parentReturn, &children, &count) == 0)
-            return;
-        for (unsigned int i = 0; i < count; ++i)
-        {
-            XWindowAttributes attributes {};
-            if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
-                continue;
-            if (level + 1 > deepestLevel)
-                deepest = children[i], deepestLevel = level + 1;
-            visit(children[i], level + 1);
-        }
-        if (children != nullptr)
-            XFree(children);
-    };
-    visit(static_cast<Window>(reinterpret_cast<unsigned long>(window->getPeer()->getNativeHandle())), 0);
-    XCloseDisplay(display);
-    return static_cast<unsigned long>(deepest);
+    return desktop.deepestChild(reinterpret_cast<unsigned long>(window->getPeer()->getNativeHandle()));
 }
 
 void PlotLoadCheck::measure(const juce::String& name, bool timeMode, int seconds)

@@ -6,6 +6,7 @@
 
 #include "HostAudioThread.h"
 #include "HostCheck.h"
+#include "HostWindow.h"
 #include "X11Desktop.h"
 
 #include <memory>
@@ -20,7 +21,6 @@ public:
     std::vector<HostCheckFinding> run();
 
 private:
-    class HostWindow;
     class FrameCounter;
 
     bool createInstance();

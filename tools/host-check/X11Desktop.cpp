@@ -173,10 +173,10 @@ void X11Desktop::moveMouse(juce::Point<int> screenPosition) const
     XSync(display, False);
 }
 
-juce::Rectangle<int> X11Desktop::deepestChildBounds(unsigned long window) const
+unsigned long X11Desktop::deepestChild(unsigned long window) const
 {
     if (! isOpen() || window == 0)
-        return {};
+        return 0;
     Display* display = connection->display;
 
     Window deepest = static_cast<Window>(window);
@@ -203,7 +203,15 @@ juce::Rectangle<int> X11Desktop::deepestChildBounds(unsigned long window) const
             XFree(children);
     };
     visit(static_cast<Window>(window), 0);
+    return static_cast<unsigned long>(deepest);
+}
 
+juce::Rectangle<int> X11Desktop::deepestChildBounds(unsigned long window) const
+{
+    const auto deepest = static_cast<Window>(deepestChild(window));
+    if (deepest == 0)
+        return {};
+    Display* display = connection->display;
     XWindowAttributes attributes {};
     if (XGetWindowAttributes(display, deepest, &attributes) == 0)
         return {};
@@ -261,4 +269,14 @@ int countDistinctColours(const juce::Image& image, juce::Rectangle<int> area)
         for (int x = clipped.getX(); x < clipped.getRight(); ++x)
             colours.insert(image.getPixelAt(x, y).getARGB());
     return static_cast<int>(colours.size());
+}
+
+int countDifferingPixels(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    area = area.getIntersection(a.getBounds()).getIntersection(b.getBounds());
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += a.getPixelAt(x, y) != b.getPixelAt(x, y) ? 1 : 0;
+    return count;
 }

@@ -39,7 +39,9 @@ public:
     // Types plain text: letters, digits, space and . - _ (what names and numbers need).
     void type(const juce::String& text) const;
 
-    // The size of the deepest window below the given one: the plug-in's own window inside the host's embedding.
+    // The deepest mapped window below the given one (the plug-in's own window inside the host's embedding), and its
+    // bounds on the screen.
+    unsigned long deepestChild(unsigned long window) const;
     juce::Rectangle<int> deepestChildBounds(unsigned long window) const;
 
     // The screen bounds of the largest mapped top-level window that the given process created (by _NET_WM_PID).
@@ -55,3 +57,5 @@ private:
 
 // How many different colours an area holds: a blank or unpainted window has one or two.
 int countDistinctColours(const juce::Image& image, juce::Rectangle<int> area);
+// How many pixels of an area differ between two captures of it.
+int countDifferingPixels(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
