@@ -203,7 +203,7 @@ void EditorCheck::checkReplaceIsAsked(FakeFileDialog& dialog)
     dialog.answerWith(savedCurvesFolder().getChildFile("soft clipper").getFullPathName());
     pressOverPlot(XK_s, true);
     pump(500);
-    const int asked = countDifferingPixels(beforeImage, grab(), centre);
+    const int asked = countDifferingPixels(beforeImage, screenshot("editor-replace-question.png"), centre);
     desktop.pressKey(XK_Escape);
     pump(400);
     juce::MemoryBlock after;
