@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the LV2 project's own validator (lv2_validate from lv2-dev, which checks the bundle's Turtle against the
-# installed LV2 specifications) on the bundle. Its errors must be exactly the ones kept on purpose below: any other
+# installed LV2 vocabularies) on the bundle. Its errors must be exactly the ones kept on purpose below: any other
 # error fails, and so does a kept one that no longer occurs (it then leaves the list).
 # lv2_validate splits its arguments on spaces, so it reads a copy of the bundle's Turtle in a folder without any.
 # Usage: lv2-validate.sh BUNDLE URI PARAMETER_TABLE_PROGRAM
@@ -13,8 +13,8 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$bundle"/*.ttl "$work/"
 
-# Kept: JUCE marks each choice parameter (a patch property, not a port) lv2:portProperty lv2:enumeration, which the
-# specification allows on ports only. Hosts read it on parameters all the same: JUCE's own LV2 hosting takes it to
+# Kept: JUCE marks each choice parameter (a patch property, not a port) lv2:portProperty lv2:enumeration, which LV2's
+# vocabulary allows on ports only. Hosts read it on parameters all the same: JUCE's own LV2 hosting takes it to
 # offer the choices by name, so it stays. One error per choice parameter of the plug-in's table.
 kept="$("$table_program" | awk -F '\t' -v uri="$uri" '$6 != "-" {
     printf "error: Subject not in domain <http://lv2plug.in/ns/lv2core#Port> %s:%s", uri, $1
