@@ -2,8 +2,9 @@
 # build folder gets an overlay of Debian's module tree: real folders, a symbolic link for every unchanged file, and a
 # patched copy of each file a patch changes. A patch applies only when its context matches exactly, so a JUCE update
 # that changes a patched file stops the configure step instead of building an unpatched or misapplied wrapper.
-# Only the plug-in format wrappers compile against the overlay; everything else keeps Debian's paths, so the compiler
-# cache keeps hitting for it, and the overlay is made again only when a patch or JUCE changes.
+# Only the plug-in format wrappers and the patched modules' own source files compile against the overlay; everything
+# else keeps Debian's paths, so the compiler cache keeps hitting for it, and the overlay is made again only when a
+# patch or JUCE changes.
 
 set(ONDREL_JUCE_OVERLAY "${CMAKE_BINARY_DIR}/juce-modules")
 file(GLOB ondrel_juce_patches CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
@@ -70,4 +71,14 @@ function(ondrel_use_patched_juce target kind)
     list(TRANSFORM sources REPLACE "^${JUCE_MODULES_DIR}/" "${ONDREL_JUCE_OVERLAY}/")
     set_property(TARGET ${wrapper} PROPERTY INTERFACE_SOURCES "${sources}")
     target_include_directories(${target} BEFORE PRIVATE "${ONDREL_JUCE_OVERLAY}")
+endfunction()
+
+# ondrel_use_patched_juce_module(MODULE): every target that compiles MODULE (juce_graphics, ...) compiles its source
+# files from the overlay, whose relative includes then take the patched headers. The patches to such a module change
+# only code that its own source files instantiate (the software renderer's fills), so other files may keep reading
+# Debian's unchanged headers.
+function(ondrel_use_patched_juce_module module)
+    get_target_property(sources ${module} INTERFACE_SOURCES)
+    list(TRANSFORM sources REPLACE "^${JUCE_MODULES_DIR}/" "${ONDREL_JUCE_OVERLAY}/")
+    set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES "${sources}")
 endfunction()

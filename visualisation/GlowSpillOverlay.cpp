@@ -252,18 +252,25 @@ bool GlowSpillOverlay::drawStretchedDirect(juce::Graphics& g, juce::Rectangle<fl
                               .getIntersection({ 0, 0, image.getWidth() * factor, image.getHeight() * factor });
         if (area.isEmpty())
             continue;
+        // Most of a band is usually clear (the trace comes near the plot's edge in a few places); only the parts
+        // that can show anything are stretched and drawn.
+        litAreas.clear();
+        spill::litParts(src, area, factor, litAreas, litColumns);
         auto& scratch = i < 2 ? wideBand : tallBand;
-        if (scratch.getWidth() < area.getWidth() || scratch.getHeight() < area.getHeight())
-            scratch = juce::Image(juce::Image::ARGB, juce::jmax(scratch.getWidth(), area.getWidth()),
-                                  juce::jmax(scratch.getHeight(), area.getHeight()), false);
+        for (const auto& part : litAreas)
         {
-            juce::Image::BitmapData dst(scratch, juce::Image::BitmapData::writeOnly);
-            upscaler.upscale(src, grid, area, dst, 0, 0);
+            if (scratch.getWidth() < part.getWidth() || scratch.getHeight() < part.getHeight())
+                scratch = juce::Image(juce::Image::ARGB, juce::jmax(scratch.getWidth(), area.getWidth()),
+                                      juce::jmax(scratch.getHeight(), area.getHeight()), false);
+            {
+                juce::Image::BitmapData dst(scratch, juce::Image::BitmapData::writeOnly);
+                upscaler.upscale(src, grid, part, dst, 0, 0);
+            }
+            g.drawImageTransformed(scratch.getClippedImage({ 0, 0, part.getWidth(), part.getHeight() }),
+                                   juce::AffineTransform::translation(originX + (float) part.getX(),
+                                                                      originY + (float) part.getY())
+                                       .scaled(1.0f / scale));
         }
-        g.drawImageTransformed(scratch.getClippedImage({ 0, 0, area.getWidth(), area.getHeight() }),
-                               juce::AffineTransform::translation(originX + (float) area.getX(),
-                                                                  originY + (float) area.getY())
-                                   .scaled(1.0f / scale));
     }
     return true;
 }

@@ -83,6 +83,8 @@ private:
     int renders = 0;
     std::function<double()> now;
     juce::Path clipPath; // reused between paints
+    std::vector<juce::Rectangle<int>> litAreas;
+    std::vector<std::uint8_t> litColumns;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GlowSpillOverlay)
 };

@@ -139,8 +139,9 @@ void sampleAxis(std::vector<int>& index, std::vector<float>& weight, int first, 
 
 void PlotFrame::releaseBase()
 {
-    staticImage = bezelImage = frame = baseFrame = edgeImage = {};
+    staticImage = bezelImage = frame = baseFrame = {};
     edgeArea.clear();
+    edgePieces.clear();
     opaqueArea.clear();
     previousArea = lastComposed = {};
 }
@@ -152,17 +153,18 @@ void PlotFrame::setBase(const juce::Image& staticLayer, const juce::Image& bezel
     scale = newScale;
     previousArea = {};
     edgeArea.clear();
+    edgePieces.clear();
     opaqueArea.clear();
     const int w = staticImage.isValid() ? staticImage.getWidth() : 0;
     const int h = staticImage.isValid() ? staticImage.getHeight() : 0;
     if (w <= 0 || h <= 0 || (bezelImage.isValid() && (bezelImage.getWidth() != w || bezelImage.getHeight() != h)))
     {
-        frame = baseFrame = edgeImage = {};
+        frame = baseFrame = {};
         return;
     }
 
     // The bezel over the static layer, kept with alpha for the pixels that are not opaque.
-    edgeImage = juce::Image(juce::Image::ARGB, w, h, false);
+    juce::Image edgeImage(juce::Image::ARGB, w, h, false);
     frame = juce::Image(juce::Image::RGB, w, h, false);
     {
         const juce::Image::BitmapData e(edgeImage, juce::Image::BitmapData::writeOnly);
@@ -215,6 +217,13 @@ void PlotFrame::setBase(const juce::Image& staticLayer, const juce::Image& bezel
             close(run);
     }
     edgeArea.consolidate();
+    edgePieces.clear();
+    for (const auto& r : edgeArea)
+    {
+        const auto area = (r.toFloat() * scale).getSmallestIntegerContainer().getIntersection(edgeImage.getBounds());
+        if (! area.isEmpty())
+            edgePieces.push_back({ edgeImage.getClippedImage(area).createCopy(), area.getPosition(), r });
+    }
     // Made once here: clipping to one list per frame costs far less than excluding each edge run.
     opaqueArea = juce::RectangleList<int>(juce::Rectangle<float>(0.0f, 0.0f, (float) w / scale, (float) h / scale)
                                               .getSmallestIntegerContainer());
@@ -423,8 +432,15 @@ void PlotFrame::draw(juce::Graphics& g) const
         if (g.reduceClipRegion(opaqueArea))
             g.drawImageTransformed(frame, toLogical);
     }
-    juce::Graphics::ScopedSaveState state(g);
-    if (g.reduceClipRegion(edgeArea))
-        g.drawImageTransformed(edgeImage, toLogical);
+    // The edge pixels lie in a thin ring, kept as a few small images of their own: a draw of the whole edge image
+    // clipped to the ring, or of pieces of it, reads a page of memory for every row of the ring's sides.
+    for (const auto& piece : edgePieces)
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        if (g.reduceClipRegion(piece.clip))
+            g.drawImageTransformed(piece.image, juce::AffineTransform::translation((float) piece.origin.x,
+                                                                                   (float) piece.origin.y)
+                                                    .followedBy(toLogical));
+    }
 }
 } // namespace ui_core

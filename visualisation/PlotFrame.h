@@ -58,8 +58,15 @@ private:
     // The columns [left, right) of output row y that a layer may cover.
     void layerSpan(const Layer& layer, int l, int y, int& left, int& right) const;
 
-    juce::Image staticImage, bezelImage, frame, baseFrame, edgeImage;
-    juce::RectangleList<int> edgeArea;   // logical pixels drawn from edgeImage
+    juce::Image staticImage, bezelImage, frame, baseFrame;
+    juce::RectangleList<int> edgeArea;   // logical pixels drawn from the edge pieces
+    struct EdgePiece
+    {
+        juce::Image image;             // the bezel over the static layer under clip, with alpha
+        juce::Point<int> origin;       // physical
+        juce::Rectangle<int> clip;     // logical
+    };
+    std::vector<EdgePiece> edgePieces;
     juce::RectangleList<int> opaqueArea; // the rest, drawn from the frame
     float scale = 1.0f;
     juce::Rectangle<int> previousArea, lastComposed;

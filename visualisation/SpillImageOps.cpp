@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace ui_core::spill
 {
@@ -94,6 +95,66 @@ void applyEdgeFade(juce::Image& image, int n)
                 forEachByte(d, iw - 1 - i, 0, 1, ih, scale);
             }
         }
+    }
+}
+} // namespace ui_core::spill
+
+namespace ui_core::spill
+{
+void litParts(const juce::Image::BitmapData& image, juce::Rectangle<int> area, int factor,
+              std::vector<juce::Rectangle<int>>& parts, std::vector<std::uint8_t>& columnScratch)
+{
+    if (area.isEmpty() || factor < 1 || image.width <= 0 || image.height <= 0 || image.pixelStride != 4)
+        return;
+    // Output pixel o reads image pixels floor((o + 0.5) / factor - 0.5) and the next, clamped to the image.
+    auto sourceOf = [factor](int o) { return (int) std::floor(((float) o + 0.5f) / (float) factor - 0.5f); };
+    const int x0 = juce::jlimit(0, image.width - 1, sourceOf(area.getX()));
+    const int x1 = juce::jlimit(0, image.width - 1, sourceOf(area.getRight() - 1) + 1);
+    const int y0 = juce::jlimit(0, image.height - 1, sourceOf(area.getY()));
+    const int y1 = juce::jlimit(0, image.height - 1, sourceOf(area.getBottom() - 1) + 1);
+    auto pixelLit = [&image](int x, int y)
+    {
+        std::uint32_t v;
+        std::memcpy(&v, image.getLinePointer(y) + 4 * x, 4);
+        return v != 0;
+    };
+
+    auto& lit = columnScratch;
+    lit.assign((size_t) (x1 - x0 + 1), 0);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            lit[(size_t) (x - x0)] |= pixelLit(x, y) ? 1 : 0;
+
+    // Gaps this narrow are not worth a separate draw.
+    constexpr int kGap = 4;
+    for (int x = x0; x <= x1;)
+    {
+        if (lit[(size_t) (x - x0)] == 0)
+        {
+            ++x;
+            continue;
+        }
+        int end = x + 1;
+        for (int k = end; k <= x1 && k - end < kGap; ++k)
+            if (lit[(size_t) (k - x0)] != 0)
+                end = k + 1;
+        int r0 = -1, r1 = -1;
+        for (int y = y0; y <= y1; ++y)
+            for (int k = x; k < end; ++k)
+                if (pixelLit(k, y))
+                {
+                    r0 = r0 < 0 ? y : r0;
+                    r1 = y;
+                    break;
+                }
+        // Outside these bounds an output pixel reads only image pixels left of x, right of end - 1, above r0 or
+        // below r1.
+        const auto part = juce::Rectangle<int>::leftTopRightBottom((x - 1) * factor, (r0 - 1) * factor,
+                                                                   (end + 1) * factor, (r1 + 2) * factor)
+                              .getIntersection(area);
+        if (! part.isEmpty())
+            parts.push_back(part);
+        x = end;
     }
 }
 } // namespace ui_core::spill

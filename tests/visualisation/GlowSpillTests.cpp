@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 // An editor-like parent holding the plot and the overlay above it.
@@ -267,5 +270,65 @@ TEST(GlowSpill, OwnStretchMatchesTheReferenceDrawWithinOneStep)
         EXPECT_GT(lit, 1000) << "scale " << scale;
         EXPECT_LE(worst, 1) << "scale " << scale;
     }
+}
+} // namespace
+
+namespace
+{
+// Every output pixel of a bilinear stretch that reads a non-zero image pixel lies in a lit part, and the parts leave
+// out most of a sparse image.
+TEST(SpillImageOps, LitPartsHoldEveryPixelTheStretchCanLight)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::Point<int>> lit;
+    };
+    const Case cases[] = {
+        { "corners", { { 0, 0 }, { 39, 0 }, { 0, 29 }, { 39, 29 } } },
+        { "two clusters", { { 5, 3 }, { 6, 3 }, { 7, 4 }, { 30, 20 }, { 31, 21 } } },
+        { "columns a gap apart", { { 10, 10 }, { 13, 10 }, { 20, 12 } } },
+        { "none", {} },
+    };
+    for (const int factor : { 2, 4 })
+        for (const auto& c : cases)
+        {
+            juce::Image image(juce::Image::ARGB, 40, 30, true);
+            for (const auto& p : c.lit)
+                image.setPixelAt(p.x, p.y, juce::Colours::white.withAlpha(0.1f));
+            const juce::Image::BitmapData d(image, juce::Image::BitmapData::readOnly);
+            for (const auto area : { juce::Rectangle<int>(0, 0, 40 * factor, 30 * factor),
+                                     juce::Rectangle<int>(9, 7, 25 * factor, 11 * factor) })
+            {
+                std::vector<juce::Rectangle<int>> parts;
+                std::vector<std::uint8_t> scratch;
+                ui_core::spill::litParts(d, area, factor, parts, scratch);
+                auto sampled = [factor](int o, int size, int k)
+                {
+                    const int lo = (int) std::floor(((float) o + 0.5f) / (float) factor - 0.5f);
+                    return juce::jlimit(0, size - 1, lo + k);
+                };
+                long partPixels = 0;
+                for (const auto& part : parts)
+                {
+                    EXPECT_TRUE(area.contains(part)) << c.name;
+                    partPixels += (long) part.getWidth() * part.getHeight();
+                }
+                for (int y = area.getY(); y < area.getBottom(); ++y)
+                    for (int x = area.getX(); x < area.getRight(); ++x)
+                    {
+                        bool reads = false;
+                        for (int ky = 0; ky < 2; ++ky)
+                            for (int kx = 0; kx < 2; ++kx)
+                                reads |= image.getPixelAt(sampled(x, 40, kx), sampled(y, 30, ky)).getAlpha() != 0;
+                        if (! reads)
+                            continue;
+                        const bool inPart = std::any_of(parts.begin(), parts.end(),
+                                                        [x, y](const auto& r) { return r.contains(x, y); });
+                        ASSERT_TRUE(inPart) << c.name << " factor " << factor << " misses " << x << ", " << y;
+                    }
+                EXPECT_LT(partPixels, (long) area.getWidth() * area.getHeight() / 4) << c.name << " factor " << factor;
+            }
+        }
 }
 } // namespace
