@@ -55,6 +55,7 @@ PluginProcessorEditor::PluginProcessorEditor(PluginAudioProcessor& processorToEd
     createTopPanel();
 
     addAndMakeVisible(visualizer);
+    lookAndFeelChanged();
 
     createOverlaysAndTooltip();
     wireCallbacks();
@@ -216,6 +217,13 @@ void PluginProcessorEditor::createOverlaysAndTooltip()
 void PluginProcessorEditor::paint(juce::Graphics& g)
 {
     g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+}
+
+void PluginProcessorEditor::lookAndFeelChanged()
+{
+    // The plot paints its own rounded edge over the editor's background, so JUCE can skip filling the background
+    // under the plot on each of its frames: at HiDPI sizes that fill cost as much as a tenth of the plot's frame.
+    visualizer.setUnderlayColour(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
 }
 
 void PluginProcessorEditor::resized()

@@ -61,6 +61,7 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    void lookAndFeelChanged() override;
     void parentHierarchyChanged() override;
     void parentSizeChanged() override;
     bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;

@@ -111,6 +111,7 @@ void HorizontalStrip::setStyle(const ui_core::HorizontalStripStyle& newStyle)
     if (newStyle == style)
         return;
     style = newStyle;
+    surface.invalidate();
     resized();
     repaint();
 }
@@ -125,6 +126,7 @@ void HorizontalStrip::addGroup(juce::Array<juce::Component*> group)
 
 void HorizontalStrip::resized()
 {
+    surface.invalidate();
     separatorX.clear();
     int x = style.padding;
     const auto row = getLocalBounds().reduced(style.padding);
@@ -150,9 +152,16 @@ void HorizontalStrip::resized()
 void HorizontalStrip::paint(juce::Graphics& g)
 {
     const auto& s = style;
-    ui_core::paintRaisedSurface(g, getLocalBounds().toFloat(), s.cornerRadius, s.background, s.backgroundAlpha,
-                                s.outline, s.outlineAlpha, s.outlineThickness, s.shadowAlpha, s.shadowRadius,
-                                s.shadowOffsetY);
+    const auto bounds = getLocalBounds().toFloat();
+    surface.draw(
+        g, getWidth(), getHeight(),
+        [&s, bounds](juce::Graphics& lg)
+        {
+            ui_core::paintRaisedSurface(lg, bounds, s.cornerRadius, s.background, s.backgroundAlpha, s.outline,
+                                        s.outlineAlpha, s.outlineThickness, s.shadowAlpha, s.shadowRadius,
+                                        s.shadowOffsetY);
+        },
+        {}, bounds.reduced(juce::jmax(s.cornerRadius, s.outlineThickness) + 1.0f));
     if (s.separatorAlpha <= 0.0f)
         return;
     g.setColour(s.separatorColour.withMultipliedAlpha(s.separatorAlpha));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "visualisation/DisplayStyles.h"
+#include "visualisation/LayerCache.h"
 #include "widgets/Rotary3DKnob.h"
 #include "widgets/TextLabel.h"
 
@@ -71,6 +72,8 @@ public:
 
 private:
     ui_core::HorizontalStripStyle style;
+    // The surface with its drop shadow: blurring the shadow on every paint cost more than the rest of the strip.
+    ui_core::LayerCache surface;
     juce::Array<juce::Array<juce::Component*>> groups;
     juce::Array<int> separatorX;
 };

@@ -417,7 +417,7 @@ void PlotFrame::composeRows(const Layer* layers, int count, juce::Rectangle<int>
     }
 }
 
-void PlotFrame::draw(juce::Graphics& g) const
+void PlotFrame::draw(juce::Graphics& g, std::optional<juce::Colour> underlay) const
 {
     if (! frame.isValid())
         return;
@@ -437,8 +437,11 @@ void PlotFrame::draw(juce::Graphics& g) const
     for (const auto& piece : edgePieces)
     {
         juce::Graphics::ScopedSaveState state(g);
-        if (g.reduceClipRegion(piece.clip))
-            g.drawImageTransformed(piece.image, juce::AffineTransform::translation((float) piece.origin.x,
+        if (! g.reduceClipRegion(piece.clip))
+            continue;
+        if (underlay.has_value())
+            g.fillAll(*underlay);
+        g.drawImageTransformed(piece.image, juce::AffineTransform::translation((float) piece.origin.x,
                                                                                    (float) piece.origin.y)
                                                     .followedBy(toLogical));
     }

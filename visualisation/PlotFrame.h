@@ -6,6 +6,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
 #include <vector>
 
 namespace ui_core
@@ -40,8 +41,9 @@ public:
 
     // One opaque draw of the finished picture, whose pixels map 1:1 to the display's at whole display scales. The
     // few pixels that are not opaque (the antialiased rounded edge under the fade) are drawn from the blended
-    // static layer and bezel instead, through a second draw clipped to them.
-    void draw(juce::Graphics& g) const;
+    // static layer and bezel instead, through a second draw clipped to them. With an underlay colour those pixels
+    // are drawn over it, so that the whole frame is opaque and whatever lies behind the plot need not be painted.
+    void draw(juce::Graphics& g, std::optional<juce::Colour> underlay = std::nullopt) const;
 
     const juce::Image& getImage() const noexcept { return frame; }
     // The physical pixels recomposed by the last compose (tests and benchmarks).

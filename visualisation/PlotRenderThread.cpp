@@ -84,7 +84,7 @@ void PlotRenderThread::run()
     }
 }
 
-bool PlotRenderThread::drawNewest(juce::Graphics& g, Shown& shown)
+bool PlotRenderThread::drawNewest(juce::Graphics& g, Shown& shown, std::optional<juce::Colour> underlay)
 {
     // The copy runs under the lock, so the thread cannot make this frame the one it composes into meanwhile; it
     // waits at most that long before showing its next frame.
@@ -92,7 +92,7 @@ bool PlotRenderThread::drawNewest(juce::Graphics& g, Shown& shown)
     const auto& slot = slots[front];
     if (slot.number == 0 || ! slot.drawable)
         return false;
-    slot.frame.frame.draw(g);
+    slot.frame.frame.draw(g, underlay);
     if (slot.number != shown.frames)
     {
         shown.trace.assign(slot.trace.begin(), slot.trace.end());

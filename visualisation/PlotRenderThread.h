@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -32,7 +33,7 @@ public:
         bool dots = false;
         std::uint64_t frames = 0; // the finished frame's number; 0 before the first
     };
-    bool drawNewest(juce::Graphics& g, Shown& shown);
+    bool drawNewest(juce::Graphics& g, Shown& shown, std::optional<juce::Colour> underlay = std::nullopt);
 
     // Frames finished so far; the message thread repaints when this moves.
     std::uint64_t finishedFrames() const noexcept { return finished.load(std::memory_order_acquire); }

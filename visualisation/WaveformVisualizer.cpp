@@ -369,9 +369,31 @@ void WaveformVisualizer::paintFromThread(juce::Graphics& g)
         shownOnThread = true;
         handOver();
     }
+    const auto edgeUnderlay = fillUnderlayWhereNeeded(g, scale) ? std::nullopt : underlay;
     // No repaints for the glow countdown here: an unchanged frame would only be the same copy again.
-    renderThread.drawNewest(g, shown);
+    if (! renderThread.drawNewest(g, shown, edgeUnderlay) && underlay.has_value())
+        g.fillAll(*underlay);
     paintBandIfAny(g);
+}
+
+void WaveformVisualizer::setUnderlayColour(std::optional<juce::Colour> colour)
+{
+    if (colour == underlay)
+        return;
+    underlay = colour;
+    setOpaque(underlay.has_value());
+    repaint();
+}
+
+bool WaveformVisualizer::fillUnderlayWhereNeeded(juce::Graphics& g, float physicalScale)
+{
+    // A frame covers the component to the pixel at whole display scales; at others its last row and column may
+    // fall short of the bounds, and its edge pixels are split between two draws, so the whole plot gets the
+    // underlay first (and the edge pixels no second one).
+    if (! underlay.has_value() || std::abs(physicalScale - std::round(physicalScale)) <= 1.0e-4f)
+        return false;
+    g.fillAll(*underlay);
+    return true;
 }
 
 void WaveformVisualizer::paintBandIfAny(juce::Graphics& g)
@@ -395,8 +417,12 @@ void WaveformVisualizer::paint(juce::Graphics& g)
     }
 
     shownOnThread = false;
-    if (prepareFrame(g.getInternalContext().getPhysicalPixelScaleFactor()))
-        inlineFrame.frame.draw(g);
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto edgeUnderlay = fillUnderlayWhereNeeded(g, scale) ? std::nullopt : underlay;
+    if (prepareFrame(scale))
+        inlineFrame.frame.draw(g, edgeUnderlay);
+    else if (underlay.has_value())
+        g.fillAll(*underlay);
     paintBandIfAny(g);
 
     const bool counting = (primaryDrew && getPrimaryRenderer().framesRemaining > 0)
@@ -407,6 +433,8 @@ void WaveformVisualizer::paint(juce::Graphics& g)
 
 void WaveformVisualizer::paintReference(juce::Graphics& g)
 {
+    if (underlay.has_value())
+        g.fillAll(*underlay);
     // Inside the inner rectangle the background is normally opaque: that part blits as a copy.
     composer.getStaticLayer().draw(g, getWidth(), getHeight(), [this](juce::Graphics& lg) { paintStaticLayer(lg); }, {},
                                    rects.inner);

@@ -16,6 +16,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,11 @@ public:
     // Times the traces were rasterised, in paint or on the render thread (an unchanged plot rasterises nothing).
     int getTraceRenderCount() const noexcept { return composer.getTraceRenderCount() + renderThread.getTraceRenderCount(); }
 
+    // The colour behind the plot (the editor's background). With one, the plot paints every pixel of its bounds
+    // itself, over that colour where its frame is not opaque, and declares itself opaque, so that JUCE does not
+    // paint the parent underneath it on every frame. Without one (the default) the plot is drawn over its parent.
+    void setUnderlayColour(std::optional<juce::Colour> colour);
+
     // Composes on the render thread even off screen (tests and benchmarks of the thread).
     void setComposeOnThread(bool always);
     bool composesOnThread() const;
@@ -111,6 +117,7 @@ private:
     void paintReference(juce::Graphics& g);
     void paintBandIfAny(juce::Graphics& g);
     void paintFromThread(juce::Graphics& g);
+    bool fillUnderlayWhereNeeded(juce::Graphics& g, float physicalScale);
     void buildPaths();
     void refreshInput();
     void handOver();
@@ -138,6 +145,7 @@ private:
     bool tracesDirty = true, referenceRendering = false, primaryDrew = false, secondaryDrew = false;
     bool alwaysOnThread = false, shownOnThread = false;
     float displayScale = 0.0f; // the physical scale the plot was last painted at; 0 before the first paint
+    std::optional<juce::Colour> underlay;
     PlotRenderThread::Shown shown;
     std::uint64_t framesSeen = 0;
     FramePacer pacer;

@@ -146,3 +146,36 @@ TEST_F(EditorLayoutTest, RendersForReview)
     shoot("editor-time");
 }
 } // namespace
+
+namespace
+{
+// The plot declares itself opaque and paints the editor's background under its own rounded edge, so that JUCE skips
+// the editor's fill beneath it: every pixel must be what the plot drawn over the editor's fill gives.
+TEST_F(EditorLayoutTest, TheOpaquePlotPaintsWhatTheEditorBehindItWould)
+{
+    auto& ed = openEditor();
+    setPlain(ParameterIds::captureLength, 0);
+    feed(20000);
+    ed.timerCallback();
+    auto& plot = ed.getVisualizer();
+    ASSERT_TRUE(plot.isOpaque());
+    for (const float scale : { 1.0f, 1.5f, 2.0f })
+    {
+        const auto opaque = ed.createComponentSnapshot(ed.getLocalBounds(), true, scale);
+        plot.setUnderlayColour(std::nullopt);
+        ASSERT_FALSE(plot.isOpaque());
+        const auto overEditor = ed.createComponentSnapshot(ed.getLocalBounds(), true, scale);
+        plot.setUnderlayColour(ed.getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+
+        ASSERT_EQ(opaque.getBounds(), overEditor.getBounds());
+        int differing = 0;
+        for (int y = 0; y < opaque.getHeight(); ++y)
+            for (int x = 0; x < opaque.getWidth(); ++x)
+                if (opaque.getPixelAt(x, y) != overEditor.getPixelAt(x, y) && ++differing <= 4)
+                    ADD_FAILURE() << "scale " << scale << " at " << x << ", " << y << ": "
+                                  << opaque.getPixelAt(x, y).toString() << " instead of "
+                                  << overEditor.getPixelAt(x, y).toString();
+        EXPECT_EQ(differing, 0) << "scale " << scale;
+    }
+}
+} // namespace
