@@ -34,7 +34,6 @@ public:
 
     // Off, the glow is stretched by JUCE's draw alone (see ReferenceGlow).
     void setDirectUpscale(bool enabled) noexcept;
-    const ReferenceLayer& getStaticLayer() const noexcept { return staticLayer; }
     const ReferenceGlow& getGlow(int trace) const noexcept { return glows[trace]; }
 
 private:

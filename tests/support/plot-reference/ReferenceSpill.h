@@ -17,8 +17,6 @@ public:
     // The image is rendered anew on every paint.
     void paint(juce::Graphics& g, const ui_core::GlowSpillOverlay& overlay);
 
-    const juce::Image& getImage() const noexcept { return image; }
-
 private:
     void renderImage(const ui_core::GlowSpillOverlay& overlay, const ui_core::WaveformVisualizer& plot);
 
