@@ -153,15 +153,15 @@ void HorizontalStrip::paint(juce::Graphics& g)
 {
     const auto& s = style;
     const auto bounds = getLocalBounds().toFloat();
-    surface.draw(
-        g, getWidth(), getHeight(),
-        [&s, bounds](juce::Graphics& lg)
-        {
-            ui_core::paintRaisedSurface(lg, bounds, s.cornerRadius, s.background, s.backgroundAlpha, s.outline,
-                                        s.outlineAlpha, s.outlineThickness, s.shadowAlpha, s.shadowRadius,
-                                        s.shadowOffsetY);
-        },
-        {}, bounds.reduced(juce::jmax(s.cornerRadius, s.outlineThickness) + 1.0f));
+    surface.prepare(g.getInternalContext().getPhysicalPixelScaleFactor(), getWidth(), getHeight(),
+                    [&s, bounds](juce::Graphics& lg)
+                    {
+                        ui_core::paintRaisedSurface(lg, bounds, s.cornerRadius, s.background, s.backgroundAlpha,
+                                                    s.outline, s.outlineAlpha, s.outlineThickness, s.shadowAlpha,
+                                                    s.shadowRadius, s.shadowOffsetY);
+                    });
+    if (surface.getImage().isValid())
+        g.drawImageTransformed(surface.getImage(), juce::AffineTransform::scale(1.0f / surface.getScale()));
     if (s.separatorAlpha <= 0.0f)
         return;
     g.setColour(s.separatorColour.withMultipliedAlpha(s.separatorAlpha));

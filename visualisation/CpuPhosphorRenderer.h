@@ -1,16 +1,12 @@
-// Draws the soft glow of one trace: the trace stroked wide into a half-resolution image, blurred, and stretched
-// back over the plot. The plot strokes the sharp core on top itself. The plot's own frame takes the glow as a
-// single-channel coverage image (renderCoverage); submit draws a path's glow through juce::Graphics and is kept as
-// the reference the tests and benchmarks compare the frame against.
+// The soft glow of one trace: the trace stroked wide into a half-resolution single-channel coverage image and
+// blurred; the plot's frame stretches it back over the plot in the trace colour and strokes the sharp core on top.
 #pragma once
 
-#include "visualisation/GlowUpscale.h"
 #include "visualisation/PhosphorBlur.h"
 #include "visualisation/TraceRaster.h"
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <cstdint>
 #include <vector>
 
 namespace ui_core
@@ -34,11 +30,8 @@ public:
     void configure(const Config& newConfig);
     const Config& getConfig() const noexcept { return config; }
 
-    // Draws the glow of path (plot coordinates) around area (the plot's inner rectangle) into g.
-    void submit(juce::Graphics& g, const juce::Path& path, juce::Rectangle<float> area);
-
-    // Renders the glow coverage of a polyline (or of dots) in plot coordinates around area into the single-channel
-    // image: the same geometry, stroke width and blur as submit, without colour and without drawing anything.
+    // Renders the glow coverage of a polyline (or of dots) in plot coordinates around area (the plot's inner
+    // rectangle) into the single-channel image; draws nothing.
     void renderCoverage(const juce::Point<float>* points, int count, bool dots, juce::Rectangle<float> area);
     // The image's rectangle holding non-zero coverage after renderCoverage (image pixels; empty when none).
     juce::Rectangle<int> getLitPixels() const noexcept { return litPixels; }
@@ -46,7 +39,7 @@ public:
     const int* getLitLeft() const noexcept { return litLeft.data(); }
     const int* getLitRight() const noexcept { return litRight.data(); }
 
-    // Forces a fresh image on the next submit.
+    // Forces a fresh image on the next render.
     void releaseImage() { image = {}; }
 
     int framesRemaining = 0;
@@ -56,37 +49,26 @@ public:
     int getBlurRadius() const noexcept { return blur.currentRadius(); }
     int getBlurRebuilds() const noexcept { return blur.rebuilds(); }
 
-    // Geometry of one submit, shared with the tests.
+    // Geometry of one render, shared with the tests and their reference renderer: the pad around the area, the
+    // glow stroke's width, the blur radius, and the image's size in pixels with the logical rectangle it covers.
     static float padFor(const Config& c) noexcept { return c.width + c.reach * c.width * c.spread; }
     static float strokeWidthFor(const Config& c) noexcept;
     static int blurRadiusFor(float traceWidth) noexcept;
-
-    // The stretched glow is drawn by GlowUpscaler whenever the display scale makes it a whole, exact factor;
-    // switching it off draws through juce::Graphics (the reference the tests compare against).
-    void setDirectUpscale(bool enabled) noexcept { directUpscale = enabled; }
+    struct ImageGeometry
+    {
+        int width = 1, height = 1;
+        juce::Rectangle<float> bounds;
+    };
+    static ImageGeometry imageGeometryFor(const Config& c, juce::Rectangle<float> area) noexcept;
 
 private:
-    // Logical areas around the image's non-empty tiles: the stretched draw is limited to them, since a blurred
-    // trace leaves most of the plot empty and sampling empty pixels changes nothing.
-    void collectLitArea();
-    void drawGlow(juce::Graphics& g);
-    bool borderTilesUnlit() const noexcept;
-
-    static constexpr int kTile = 16;
-
-    bool prepareImage(juce::Rectangle<float> area, juce::Image::PixelFormat format);
+    bool prepareImage(juce::Rectangle<float> area);
 
     Config config;
     CoverageMask mask;
     std::vector<juce::Point<float>> scaled;
     juce::Rectangle<int> litPixels;
     std::vector<int> litLeft, litRight;
-    juce::RectangleList<int> litArea;
-    std::vector<std::uint8_t> litTiles, neededTiles;
-    int tilesX = 0, tilesY = 0;
-    bool directUpscale = true;
-    GlowUpscaler upscaler;
-    juce::Image band;
     juce::Image image;
     juce::Rectangle<float> imageBounds;
     BlurSlot blur;

@@ -102,19 +102,7 @@ void GlowSpillOverlay::renderImage()
     const float k = juce::jmax(s.glowIntensity, 0.01f);
     const auto plotOrigin = getLocalPoint(visualizer, juce::Point<float>());
     const float width = juce::jmax(4.0f, (0.8f * k + 0.8f) * s.primaryWidth);
-    if (referenceStroke)
-    {
-        juce::Graphics ig(image);
-        ig.addTransform(juce::AffineTransform::translation(plotOrigin.x - imageBounds.getX(), plotOrigin.y - imageBounds.getY())
-                            .scaled(0.25f));
-        ig.setColour(s.primaryColour);
-        ig.strokePath(visualizer->getPrimaryPath(),
-                      juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    }
-    else
-    {
-        strokeCoverage(plotOrigin - imageBounds.getPosition(), width, s.primaryColour, visualizer->isShownTraceDots());
-    }
+    strokeCoverage(plotOrigin - imageBounds.getPosition(), width, s.primaryColour, visualizer->isShownTraceDots());
     const int r = spill::blurRadius(s.primaryWidth, s.spillBlurScale);
     blur.ensureRadius(r);
     blur.run(image);
@@ -132,9 +120,7 @@ void GlowSpillOverlay::paint(juce::Graphics& g)
         return;
     const auto& s = visualizer->getStyle();
     const float spillAlpha = juce::jlimit(0.0f, 1.0f, s.glowIntensity) * s.spillOpacity;
-    const bool reference = referenceStroke || visualizer->isReferenceRendering();
-    if (! s.glowEnabled || spillAlpha <= 0.0f
-        || (reference ? visualizer->getPrimaryPath().isEmpty() : visualizer->getShownTrace().empty()))
+    if (! s.glowEnabled || spillAlpha <= 0.0f || visualizer->getShownTrace().empty())
         return;
 
     const auto plot = plotRectInOverlay();
@@ -156,7 +142,7 @@ void GlowSpillOverlay::paint(juce::Graphics& g)
             return;
     }
     // A request while the plot's traces stayed as they were (a frozen curve, a paused display) keeps the image.
-    const bool tracesMoved = reference || visualizer->getShownTraceCount() != renderedTraces;
+    const bool tracesMoved = visualizer->getShownTraceCount() != renderedTraces;
     if (dirty || (repaintRequested && tracesMoved))
         renderImage();
     repaintRequested = false;

@@ -46,14 +46,6 @@ public:
     // then differ by one step of 1/256 from juce::Graphics' stretched draw); off draws through juce::Graphics.
     void setDirectUpscale(bool enabled) noexcept { directUpscale = enabled; }
 
-    // Strokes the trace through juce::Graphics instead of the plot's rasteriser (the reference for tests and
-    // benchmarks).
-    void setReferenceStroke(bool enabled) noexcept
-    {
-        referenceStroke = enabled;
-        dirty = true;
-    }
-
     // Replaces the millisecond clock of the throttle (tests).
     void setClock(std::function<double()> clock);
 
@@ -70,7 +62,7 @@ private:
     WaveformVisualizer* visualizer = nullptr;
     juce::Image image, wideBand, tallBand;
     GlowUpscaler upscaler;
-    bool directUpscale = true, referenceStroke = false;
+    bool directUpscale = true;
     CoverageMask mask;
     std::vector<juce::Point<float>> points;
     juce::Rectangle<float> imageBounds;

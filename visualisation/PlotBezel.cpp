@@ -114,17 +114,4 @@ void paintBoundaryFade(juce::Graphics& g, juce::Rectangle<float> localBounds, co
     g.setColour(st.boundaryFadeColour);
     g.fillPath(p);
 }
-
-juce::Rectangle<int> bezelClearArea(const PlotRects& r, const WaveformVisualizerStyle& st)
-{
-    const auto m = shadowMetrics(r, st);
-    // A pixel of slack keeps antialiased edges of the shadow and the fade out of the skipped area.
-    const float depth = juce::jmax(m.k, juce::jmax(st.cornerRadius, 0.0f)) + 1.0f;
-    const auto clear = r.outer.reduced(depth);
-    if (clear.getWidth() <= 0.0f || clear.getHeight() <= 0.0f)
-        return {};
-    return { (int) std::ceil(clear.getX()), (int) std::ceil(clear.getY()),
-             (int) std::floor(clear.getRight()) - (int) std::ceil(clear.getX()),
-             (int) std::floor(clear.getBottom()) - (int) std::ceil(clear.getY()) };
-}
 } // namespace ui_core

@@ -9,7 +9,4 @@ namespace ui_core
 void paintInsetShadow(juce::Graphics& g, const PlotRects& rects, const WaveformVisualizerStyle& style);
 void paintBoundaryFade(juce::Graphics& g, juce::Rectangle<float> localBounds, const PlotRects& rects,
                        const WaveformVisualizerStyle& style);
-
-// The part of the plot the bezel leaves fully transparent (empty when there is none).
-juce::Rectangle<int> bezelClearArea(const PlotRects& rects, const WaveformVisualizerStyle& style);
 } // namespace ui_core

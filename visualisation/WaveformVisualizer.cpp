@@ -1,38 +1,21 @@
 #include "visualisation/WaveformVisualizer.h"
 
 #include "visualisation/ConfidenceBand.h"
-#include "visualisation/PlotBezel.h"
 
 #include <cmath>
 
 namespace ui_core
 {
-// Inset shadow and boundary fade, a child so that they lie over the traces.
+// The place of the inset shadow and boundary fade over the traces; it paints nothing itself, since the plot's
+// frame holds the bezel already.
 class WaveformVisualizer::BezelOverlay : public juce::Component
 {
 public:
-    explicit BezelOverlay(WaveformVisualizer& o) : owner(o)
+    BezelOverlay()
     {
         setInterceptsMouseClicks(false, false);
         setAlwaysOnTop(true);
     }
-
-    void paint(juce::Graphics& g) override
-    {
-        // The plot's own frame holds the bezel already.
-        if (! owner.referenceRendering)
-            return;
-        const auto& s = owner.style;
-        const auto r = owner.rects;
-        const auto local = getLocalBounds().toFloat();
-        owner.composer.getBezelLayer().draw(
-            g, getWidth(), getHeight(),
-            [&s, r, local](juce::Graphics& lg) { paintPlotBezelLayer(lg, local, r, s); },
-            bezelClearArea(r, s));
-    }
-
-private:
-    WaveformVisualizer& owner;
 };
 
 WaveformVisualizer::WaveformVisualizer()
@@ -44,7 +27,7 @@ WaveformVisualizer::WaveformVisualizer()
             })
 {
     input.generation = 1;
-    bezel = std::make_unique<BezelOverlay>(*this);
+    bezel = std::make_unique<BezelOverlay>();
     addAndMakeVisible(*bezel);
     updatePlotBounds();
 }
@@ -58,14 +41,6 @@ WaveformVisualizer::~WaveformVisualizer()
 juce::Component& WaveformVisualizer::getBezel() noexcept
 {
     return *bezel;
-}
-
-void WaveformVisualizer::setReferenceRendering(bool enabled)
-{
-    referenceRendering = enabled;
-    inlineFrame.release();
-    tracesChanged();
-    repaint();
 }
 
 void WaveformVisualizer::restartGlowCountdown()
@@ -176,7 +151,7 @@ void WaveformVisualizer::setComposeOnThread(bool always)
 
 bool WaveformVisualizer::composesOnThread() const
 {
-    return ! referenceRendering && (alwaysOnThread || isShowing());
+    return alwaysOnThread || isShowing();
 }
 
 bool WaveformVisualizer::waitForFrame(int timeoutMs)
@@ -258,31 +233,6 @@ void WaveformVisualizer::resized()
     updatePlotBounds();
     bezel->setBounds(getLocalBounds());
     invalidateCaches();
-}
-
-void WaveformVisualizer::paintStaticLayer(juce::Graphics& g)
-{
-    paintPlotStaticLayer(g, rects, style, gridStrength);
-}
-
-void WaveformVisualizer::paintTrace(juce::Graphics& g, CpuPhosphorRenderer& renderer, const juce::Path& path,
-                                    juce::Colour colour, float width, juce::Colour coreColour, float coreWidth,
-                                    float alpha)
-{
-    const juce::PathStrokeType stroke(style.glowEnabled ? coreWidth : width, juce::PathStrokeType::curved,
-                                      juce::PathStrokeType::rounded);
-    if (style.glowEnabled)
-    {
-        renderer.configure({ colour, width, style.glowIntensity, style.glowReach, style.glowSpread, alpha });
-        renderer.submit(g, path, rects.inner);
-        g.setOpacity(1.0f);
-        g.setColour(coreColour.withMultipliedAlpha(alpha));
-    }
-    else
-    {
-        g.setColour(colour.withMultipliedAlpha(alpha));
-    }
-    g.strokePath(path, stroke);
 }
 
 void WaveformVisualizer::buildPaths()
@@ -405,11 +355,6 @@ void WaveformVisualizer::paintBandIfAny(juce::Graphics& g)
 
 void WaveformVisualizer::paint(juce::Graphics& g)
 {
-    if (referenceRendering)
-    {
-        paintReference(g);
-        return;
-    }
     if (composesOnThread())
     {
         paintFromThread(g);
@@ -425,42 +370,8 @@ void WaveformVisualizer::paint(juce::Graphics& g)
         g.fillAll(*underlay);
     paintBandIfAny(g);
 
-    const bool counting = (primaryDrew && getPrimaryRenderer().framesRemaining > 0)
-                          || (secondaryDrew && getSecondaryRenderer().framesRemaining > 0);
-    if (style.glowEnabled && counting)
-        requestPaint();
-}
-
-void WaveformVisualizer::paintReference(juce::Graphics& g)
-{
-    if (underlay.has_value())
-        g.fillAll(*underlay);
-    // Inside the inner rectangle the background is normally opaque: that part blits as a copy.
-    composer.getStaticLayer().draw(g, getWidth(), getHeight(), [this](juce::Graphics& lg) { paintStaticLayer(lg); }, {},
-                                   rects.inner);
-    primaryDrew = secondaryDrew = false;
-    buildPaths();
-
-    if (timeMode)
-    {
-        if (! primaryPath.isEmpty())
-        {
-            paintTrace(g, getSecondaryRenderer(), secondaryPath, style.secondaryColour, style.secondaryWidth,
-                       style.secondaryCoreColour, style.secondaryWidth, style.secondaryAlpha);
-            paintTrace(g, getPrimaryRenderer(), primaryPath, style.primaryColour, style.primaryWidth,
-                       style.primaryCoreColour, style.primaryCoreWidth, 1.0f);
-            primaryDrew = secondaryDrew = true;
-        }
-    }
-    else if (! primaryPath.isEmpty())
-    {
-        paintTrace(g, getPrimaryRenderer(), primaryPath, style.primaryColour, style.primaryWidth, style.primaryCoreColour,
-                   style.primaryCoreWidth, 1.0f);
-        primaryDrew = true;
-    }
-
-    // Only renderers that drew this frame count: one that does not submit (the secondary in X-Y mode, both with
-    // no data) never runs its countdown down, and the plot would repaint forever.
+    // Only renderers that drew this frame count: one that draws nothing (the secondary in X-Y mode, both with no
+    // data) never runs its countdown down, and the plot would repaint forever.
     const bool counting = (primaryDrew && getPrimaryRenderer().framesRemaining > 0)
                           || (secondaryDrew && getSecondaryRenderer().framesRemaining > 0);
     if (style.glowEnabled && counting)

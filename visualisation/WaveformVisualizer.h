@@ -56,8 +56,9 @@ public:
     const juce::Path& getSecondaryPath() const noexcept { return secondaryPath; }
     juce::Rectangle<float> getOuterPlotBounds() const noexcept { return rects.outer; }
     juce::Rectangle<float> getInnerPlotBounds() const noexcept { return rects.inner; }
+    const PlotRects& getPlotRects() const noexcept { return rects; }
 
-    // The renderers, cached layers and frame of the composition in paint (off screen), also used by the reference.
+    // The renderers, cached layers and frame of the composition in paint (off screen).
     CpuPhosphorRenderer& getPrimaryRenderer() noexcept { return composer.renderer(PlotComposer::kPrimary); }
     CpuPhosphorRenderer& getSecondaryRenderer() noexcept { return composer.renderer(PlotComposer::kSecondary); }
     FramePacer& getFramePacer() noexcept { return pacer; }
@@ -89,11 +90,6 @@ public:
     bool isShownTraceDots() const noexcept { return shownOnThread ? shown.dots : input.dots; }
     std::uint64_t getShownTraceCount() const noexcept;
 
-    // Paints through juce::Graphics as the plot did before its own frame: strokes, stretched glow images and
-    // layer blends. Kept as the reference the tests and benchmarks compare the frame against; not for the product.
-    void setReferenceRendering(bool enabled);
-    bool isReferenceRendering() const noexcept { return referenceRendering; }
-
     std::function<void(const juce::MouseEvent&, const juce::String&)> onMouseEvent;
     std::function<void()> onStateChanged;
     std::function<void()> onFrameRendered;
@@ -113,8 +109,6 @@ private:
     void updatePlotBounds();
     void invalidateCaches();
     void restartGlowCountdown();
-    void paintStaticLayer(juce::Graphics& g);
-    void paintReference(juce::Graphics& g);
     void paintBandIfAny(juce::Graphics& g);
     void paintFromThread(juce::Graphics& g);
     bool fillUnderlayWhereNeeded(juce::Graphics& g, float physicalScale);
@@ -124,8 +118,6 @@ private:
     void tracesChanged();
     void layersChanged(bool bezelToo);
     void verticalBlank();
-    void paintTrace(juce::Graphics& g, CpuPhosphorRenderer& renderer, const juce::Path& path, juce::Colour colour,
-                    float width, juce::Colour coreColour, float coreWidth, float alpha);
     void emit(const juce::MouseEvent& e, const char* name);
 
     WaveformVisualizerStyle style;
@@ -142,7 +134,7 @@ private:
     std::uint64_t staticLook = 0, bezelLook = 0;
     PlotComposer composer;
     ComposedFrame inlineFrame;
-    bool tracesDirty = true, referenceRendering = false, primaryDrew = false, secondaryDrew = false;
+    bool tracesDirty = true, primaryDrew = false, secondaryDrew = false;
     bool alwaysOnThread = false, shownOnThread = false;
     float displayScale = 0.0f; // the physical scale the plot was last painted at; 0 before the first paint
     std::optional<juce::Colour> underlay;
@@ -153,8 +145,6 @@ private:
     std::unique_ptr<BezelOverlay> bezel;
     // Last, so that it stops and joins first: the thread reads nothing of the plot, but the plot waits for it.
     PlotRenderThread renderThread;
-
-    friend class BezelOverlay;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WaveformVisualizer)
 };

@@ -1,5 +1,6 @@
 // One full frame of the plot (static layer, glowing traces, bezel) plus the glow spill overlay, by the plot's own
 // frame and by the JUCE reference renderer side by side, and the stack blur.
+#include "support/plot-reference/ReferencePlotRenderer.h"
 #include "visualisation/GlowSpillOverlay.h"
 #include "visualisation/StackBlur.h"
 #include "visualisation/WaveformVisualizer.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <ctime>
 #include <cstdint>
+#include <memory>
 #include <random>
 
 namespace
@@ -73,8 +75,9 @@ struct Scene
     ui_core::GlowSpillOverlay spill;
     juce::Image target;
     float scale;
+    std::unique_ptr<plot_reference::ReferencePlotRenderer> reference; // draws the frames instead when set
 
-    Scene(PlotSize size, bool reference) : scale(size.scale)
+    Scene(PlotSize size, bool drawnByReference) : scale(size.scale)
     {
         // Room around the plot as in the editor, so that the spill has somewhere to go.
         editor.setBounds(0, 0, size.width + 32, size.height + 80);
@@ -82,8 +85,8 @@ struct Scene
         editor.addAndMakeVisible(spill);
         plot.setBounds(16, 16, size.width, size.height);
         plot.setStyle(ui_core::WaveformVisualizerRoles::Editor(true, 0.716f));
-        plot.setReferenceRendering(reference);
-        spill.setReferenceStroke(reference);
+        if (drawnByReference)
+            reference = std::make_unique<plot_reference::ReferencePlotRenderer>();
         spill.setVisualizer(&plot);
         target = juce::Image(juce::Image::ARGB, juce::roundToInt((float) editor.getWidth() * scale),
                              juce::roundToInt((float) editor.getHeight() * scale), true);
@@ -98,6 +101,11 @@ struct Scene
         spill.throttledRepaint();
         juce::Graphics g(target);
         g.addTransform(juce::AffineTransform::scale(scale));
+        if (reference != nullptr)
+        {
+            reference->paintInParent(g, plot, spill);
+            return;
+        }
         {
             juce::Graphics::ScopedSaveState s(g);
             g.setOrigin(plot.getPosition());

@@ -1,6 +1,7 @@
 // The glow spill overlay: where it paints, its pixel operations, its throttle and its attachment to the plot.
 #include "VisTestSupport.h"
 
+#include "support/plot-reference/ReferencePlotRenderer.h"
 #include "visualisation/GlowSpillOverlay.h"
 #include "visualisation/SpillImageOps.h"
 
@@ -331,4 +332,74 @@ TEST(SpillImageOps, LitPartsHoldEveryPixelTheStretchCanLight)
             }
         }
 }
+
+// The overlay's picture against the reference renderer's: the trace stroked by JUCE at quarter resolution and the
+// image stretched by JUCE's draw. A single pass of the trace differs only by the stretch's rounding step. The curve
+// runs out to the plot's corners and back over itself, four times: there JUCE adds up the antialiased edges of the
+// coinciding strokes, the rasteriser keeps the larger coverage, and the spill's gain multiplies the difference (the
+// overlay's brightest pixel is 27 where the reference's is 45; on the first 128 points alone both are 27).
+struct SpillCase
+{
+    const char* name;
+    bool curve;
+    float scale;
+    int worst;          // largest channel difference
+    double shareBeyond; // of all channels, the most that may differ by more than 6 255ths
+};
+
+class GlowSpillReference : public ::testing::TestWithParam<SpillCase>
+{
+};
+
+TEST_P(GlowSpillReference, OverlayMatchesTheReferenceSpill)
+{
+    const auto& c = GetParam();
+    SpillScene scene;
+    if (c.curve)
+    {
+        scene.plot->setPoints(vis_test::tanhCurve(2048, 2.5));
+        vis_test::paint(*scene.plot);
+    }
+    const auto own = scene.overlay.createComponentSnapshot(scene.overlay.getLocalBounds(), true, c.scale);
+    juce::Image reference(juce::Image::ARGB, own.getWidth(), own.getHeight(), true);
+    {
+        juce::Graphics g(reference);
+        g.addTransform(juce::AffineTransform::scale(c.scale));
+        plot_reference::ReferencePlotRenderer().paintSpill(g, scene.overlay);
+    }
+
+    int worst = 0, lit = 0, beyond = 0;
+    double sum = 0.0;
+    const juce::Image::BitmapData a(own, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b(reference, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < own.getHeight(); ++y)
+        for (int x = 0; x < own.getWidth() * 4; ++x)
+        {
+            const int d = std::abs((int) a.getLinePointer(y)[x] - (int) b.getLinePointer(y)[x]);
+            worst = std::max(worst, d);
+            sum += d;
+            beyond += d > 6 ? 1 : 0;
+            lit += b.getLinePointer(y)[x] > 0 ? 1 : 0;
+        }
+    const double channels = 4.0 * own.getWidth() * own.getHeight();
+    if (worst > c.worst || (double) beyond / channels > c.shareBeyond)
+    {
+        test_support::saveReviewPng(own, "vis-spill-failures", juce::String(c.name) + "-overlay");
+        test_support::saveReviewPng(reference, "vis-spill-failures", juce::String(c.name) + "-reference");
+    }
+    EXPECT_GT(lit, 5000) << "the reference spill is drawn";
+    EXPECT_LE(worst, c.worst);
+    EXPECT_LE((double) beyond / channels, c.shareBeyond);
+    EXPECT_LT(sum / channels, 0.15);
+}
+
+const SpillCase kSpillCases[] = {
+    { "EdgesScale1", false, 1.0f, 1, 0.0 },
+    { "EdgesScale2", false, 2.0f, 1, 0.0 },
+    { "CurveScale1", true, 1.0f, 24, 0.008 },
+    { "CurveScale2", true, 2.0f, 24, 0.008 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, GlowSpillReference, ::testing::ValuesIn(kSpillCases),
+                         [](const auto& test) { return std::string(test.param.name); });
 } // namespace

@@ -1,7 +1,8 @@
-// The glow's own stretch against juce::Graphics' stretched drawImage (byte for byte), and whole plot frames drawn both ways.
+// The glow's own stretch against juce::Graphics' stretched drawImage (byte for byte), and the reference renderer's
+// plot frames drawn both ways.
 #include "VisTestSupport.h"
 
-#include "visualisation/CpuPhosphorRenderer.h"
+#include "support/plot-reference/ReferencePlotRenderer.h"
 #include "visualisation/GlowUpscale.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +115,8 @@ TEST_P(GlowUpscaleFactor, MatchesItOffThePixelGridWhenTheBorderIsClear)
 
 INSTANTIATE_TEST_SUITE_P(GlowUpscale, GlowUpscaleFactor, testing::Values(2, 4));
 
-// Whole frames of the editor's plot with glow: the renderer's own stretch against juce::Graphics.
+// Whole frames of the editor's plot with glow, drawn by the reference renderer: its stretch by GlowUpscaler
+// against juce::Graphics alone.
 void expectSameFrames(bool timeMode, float scale)
 {
     ui_core::WaveformVisualizer plot;
@@ -136,11 +138,13 @@ void expectSameFrames(bool timeMode, float scale)
         plot.setPoints(vis_test::tanhCurve(2048));
     }
 
-    const auto direct = vis_test::paint(plot, scale);
-    plot.getPrimaryRenderer().setDirectUpscale(false);
-    plot.getSecondaryRenderer().setDirectUpscale(false);
-    const auto reference = vis_test::paint(plot, scale);
+    plot_reference::ReferencePlotRenderer renderer;
+    const auto direct = renderer.snapshot(plot, scale);
+    renderer.setDirectUpscale(false);
+    const auto reference = renderer.snapshot(plot, scale);
     EXPECT_EQ(maxChannelDifference(reference, direct), 0) << "time mode " << timeMode << ", scale " << scale;
+    EXPECT_TRUE(renderer.getGlow(1).getImage().isValid()) << "the primary trace's glow was drawn";
+    EXPECT_EQ(renderer.getGlow(0).getImage().isValid(), timeMode) << "and the time-mode Y trace's";
 }
 
 TEST(GlowUpscale, PlotFramesMatchTheReferenceStretchAtScaleOneAndTwo)
@@ -156,22 +160,24 @@ TEST(GlowUpscale, FractionalScalesStillDrawTheGlow)
     plot.setBounds(0, 0, 300, 220);
     plot.setStyle(ui_core::WaveformVisualizerRoles::Editor(true, 0.716f));
     plot.setPoints(vis_test::tanhCurve(2048));
-    const auto direct = vis_test::paint(plot, 1.5f);
-    plot.getPrimaryRenderer().setDirectUpscale(false);
-    const auto reference = vis_test::paint(plot, 1.5f);
+    plot_reference::ReferencePlotRenderer renderer;
+    const auto direct = renderer.snapshot(plot, 1.5f);
+    renderer.setDirectUpscale(false);
+    const auto reference = renderer.snapshot(plot, 1.5f);
     EXPECT_EQ(maxChannelDifference(reference, direct), 0) << "1.5 is not an exact factor: both take the same path";
+    EXPECT_TRUE(renderer.getGlow(1).getImage().isValid());
 }
 } // namespace
 
 namespace
 {
-// What the renderer draws (only over its needed tiles) equals the whole glow image stretched by juce::Graphics.
-TEST(GlowUpscale, RendererOutputEqualsTheWholeImageStretched)
+// What the reference glow draws (only over its needed tiles) equals its whole image stretched by juce::Graphics.
+TEST(GlowUpscale, ReferenceGlowEqualsTheWholeImageStretched)
 {
     for (const float scale : { 1.0f, 2.0f })
         for (const float width : { 2.0f, 1.75f, 5.0f })
         {
-            ui_core::CpuPhosphorRenderer renderer;
+            plot_reference::ReferenceGlow renderer;
             renderer.configure({ juce::Colours::orange, width, 0.716f, 24.0f, 1.0f, 1.0f });
             juce::Path path;
             path.startNewSubPath(40.0f, 150.0f);
@@ -184,7 +190,7 @@ TEST(GlowUpscale, RendererOutputEqualsTheWholeImageStretched)
             {
                 juce::Graphics g(drawn);
                 g.addTransform(juce::AffineTransform::scale(scale));
-                renderer.submit(g, path, area);
+                renderer.draw(g, path, area);
             }
             auto reference = backdrop(w, h);
             {

@@ -2,6 +2,7 @@
 // distance computation, and frames that change nothing costing nothing.
 #include "VisTestSupport.h"
 
+#include "support/plot-reference/ReferencePlotRenderer.h"
 #include "visualisation/TraceRaster.h"
 
 #include <gtest/gtest.h>
@@ -100,9 +101,9 @@ TEST_P(PlotFrameEquivalence, FrameMatchesTheReferenceRenderer)
         ui_core::WaveformVisualizer plot;
         plot.setBounds(0, 0, 320, 230);
         plot.setStyle(ui_core::WaveformVisualizerRoles::Editor(scene.glow, 0.716f));
-        plot.setReferenceRendering(reference);
         feed(plot, scene.feed);
-        frames[reference ? 1 : 0] = vis_test::paint(plot, scene.scale);
+        frames[reference ? 1 : 0] = reference ? plot_reference::ReferencePlotRenderer().snapshot(plot, scene.scale)
+                                              : vis_test::paint(plot, scene.scale);
     }
     const auto d = compare(frames[0], frames[1]);
     if (d.beyond > scene.shareBeyond || d.mean >= kMeanTolerance)
@@ -269,8 +270,7 @@ TEST(PlotFrame, AnUnchangedPlotRepaintsWithoutStrokingOrBlurring)
     plot.setPoints(vis_test::line({ -0.5, 0.0 }, { 0.5, 0.0 }));
     const auto third = vis_test::paint(plot);
     EXPECT_EQ(plot.getTraceRenderCount(), renders + 1);
-    plot.setReferenceRendering(true);
-    const auto reference = vis_test::paint(plot);
+    const auto reference = plot_reference::ReferencePlotRenderer().snapshot(plot);
     const auto d = compare(third, reference);
     EXPECT_LE(d.worst, kCapTolerance) << "at " << d.where.x << ", " << d.where.y;
     EXPECT_LT(d.mean, kMeanTolerance);

@@ -1,6 +1,7 @@
 // The plot painted headlessly: traces on the expected pixels, the glow's reach, and the two layer caches.
 #include "VisTestSupport.h"
 
+#include "support/plot-reference/ReferenceLayer.h"
 #include "visualisation/CpuPhosphorRenderer.h"
 
 #include <gtest/gtest.h>
@@ -251,39 +252,36 @@ TEST(PhosphorRenderer, GlowStrokeWidthAndBlurRadiusFollowTheTraceWidthAndIntensi
 TEST(PhosphorRenderer, ImageIsReusedCountdownRunsAndARadiusChangeRestartsIt)
 {
     ui_core::CpuPhosphorRenderer renderer;
-    juce::Image target(juce::Image::ARGB, 100, 100, true);
-    juce::Graphics g(target);
-    juce::Path path;
-    path.startNewSubPath(10, 10);
-    path.lineTo(90, 90);
+    const juce::Point<float> line[] = { { 10, 10 }, { 90, 90 } };
+    const juce::Rectangle<float> area(0, 0, 100, 100);
 
     renderer.configure({ juce::Colours::white, 2.0f, 0.5f, 12.0f, 1.0f, 1.0f }); // the defaults' geometry
     EXPECT_EQ(renderer.framesRemaining, 0);
     renderer.configure({ juce::Colours::white, 2.0f, 0.5f, 24.0f, 1.0f, 1.0f }); // reach change: countdown 30
     EXPECT_EQ(renderer.framesRemaining, 30);
     renderer.configure({ juce::Colours::white, 2.0f, 0.5f, 12.0f, 1.0f, 1.0f });
-    renderer.submit(g, path, { 0, 0, 100, 100 });
+    renderer.renderCoverage(line, 2, false, area);
     EXPECT_EQ(renderer.framesRemaining, 29);
     const auto* firstImage = renderer.getImage().getPixelData();
     // pad 2 + 12 * 2 = 26: covered (-26, -26, 152, 152), 76 x 76 pixels.
     EXPECT_EQ(renderer.getImage().getWidth(), 76);
     EXPECT_EQ(renderer.getImageBounds(), juce::Rectangle<float>(-26, -26, 152, 152));
 
-    renderer.submit(g, path, { 0, 0, 100, 100 });
+    renderer.renderCoverage(line, 2, false, area);
     EXPECT_EQ(renderer.getImage().getPixelData(), firstImage);
     EXPECT_EQ(renderer.framesRemaining, 28);
 
     renderer.configure({ juce::Colours::white, 8.0f, 0.5f, 12.0f, 1.0f, 1.0f });
     renderer.framesRemaining = 0;
-    renderer.submit(g, path, { 0, 0, 100, 100 }); // radius 2 -> 8 replaces the strategy
+    renderer.renderCoverage(line, 2, false, area); // radius 2 -> 8 replaces the strategy
     EXPECT_EQ(renderer.getBlurRadius(), 8);
     EXPECT_EQ(renderer.framesRemaining, 29);
 
     renderer.releaseImage();
     EXPECT_FALSE(renderer.getImage().isValid());
     const auto before = renderer.framesRemaining;
-    renderer.submit(g, juce::Path(), { 0, 0, 100, 100 });
-    EXPECT_EQ(renderer.framesRemaining, before) << "an empty path is not submitted";
+    renderer.renderCoverage(line, 0, false, area);
+    EXPECT_EQ(renderer.framesRemaining, before) << "an empty trace is not rendered";
     EXPECT_FALSE(renderer.getImage().isValid());
 }
 
@@ -336,8 +334,9 @@ TEST(PlotState, MouseEventsAreForwardedByName)
 
 namespace
 {
-// The static layer's opaque middle blitted from its RGB copy gives the same pixels as the whole ARGB image.
-TEST(LayerCache, OpaqueCopyBlitsTheSamePixels)
+// The reference renderer's layer blit: the static layer's opaque middle blitted from its RGB copy gives the same
+// pixels as the whole ARGB image.
+TEST(ReferenceLayer, OpaqueCopyBlitsTheSamePixels)
 {
     for (const float scale : { 1.0f, 2.0f })
         for (const bool opaque : { true, false })
@@ -349,7 +348,7 @@ TEST(LayerCache, OpaqueCopyBlitsTheSamePixels)
                 g.setColour(juce::Colours::white.withAlpha(0.3f));
                 g.fillRect(30.0f, 3.0f, 1.0f, 70.0f);
             };
-            auto drawWith = [&](juce::Rectangle<float> hint, ui_core::LayerCache& cache)
+            auto drawWith = [&](juce::Rectangle<float> hint, plot_reference::ReferenceLayer& cache)
             {
                 juce::Image target(juce::Image::ARGB, juce::roundToInt(120 * scale), juce::roundToInt(80 * scale), true);
                 juce::Graphics g(target);
@@ -361,7 +360,7 @@ TEST(LayerCache, OpaqueCopyBlitsTheSamePixels)
                 cache.draw(g, 120, 80, layer, {}, hint); // the second draw reuses the image
                 return target;
             };
-            ui_core::LayerCache plain, split;
+            plot_reference::ReferenceLayer plain, split;
             const auto reference = drawWith({}, plain);
             const auto result = drawWith({ 14.0f, 9.0f, 88.0f, 58.0f }, split);
             EXPECT_EQ(split.getOpaqueArea().isEmpty(), ! opaque) << scale;

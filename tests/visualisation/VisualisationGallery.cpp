@@ -3,6 +3,7 @@
 // something draws.
 #include "VisTestSupport.h"
 #include "support/StubProcessor.h"
+#include "support/plot-reference/ReferencePlotRenderer.h"
 
 #include "design/DesignTokens.h"
 #include "visualisation/ControlPanels.h"
@@ -34,13 +35,17 @@ struct Editorish
         spill.setVisualizer(&plot);
     }
 
-    juce::Image render(float scale)
+    // The editor's picture of the plot and its spill, by their own paint or by the reference renderer.
+    juce::Image render(float scale, bool reference)
     {
         juce::Image image(juce::Image::ARGB, juce::roundToInt(732 * scale), juce::roundToInt(540 * scale), true);
         juce::Graphics g(image);
         g.addTransform(juce::AffineTransform::scale(scale));
         g.fillAll(DesignTokens::Semantic::color()[1]);
-        editor.paintEntireComponent(g, true);
+        if (reference)
+            plot_reference::ReferencePlotRenderer().paintInParent(g, plot, spill);
+        else
+            editor.paintEntireComponent(g, true);
         return image;
     }
 };
@@ -124,10 +129,8 @@ void renderPlots()
             {
                 Editorish scene;
                 scene.plot.setStyle(ui_core::WaveformVisualizerRoles::Editor(mode.glow, 0.716f));
-                scene.plot.setReferenceRendering(reference);
-                scene.spill.setReferenceStroke(reference);
                 mode.feed(scene.plot);
-                sides[reference ? 1 : 0] = scene.render(scale);
+                sides[reference ? 1 : 0] = scene.render(scale, reference);
             }
             juce::Image both(juce::Image::ARGB, sides[0].getWidth() * 2, sides[0].getHeight(), true);
             {
