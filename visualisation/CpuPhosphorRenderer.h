@@ -6,7 +6,7 @@
 
 #include "visualisation/GlowUpscale.h"
 #include "visualisation/PhosphorBlur.h"
-#include "visualisation/TraceRaster.h"
+#include "visualisation/TraceStroke.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -37,9 +37,10 @@ public:
     // Draws the glow of path (plot coordinates) around area (the plot's inner rectangle) into g.
     void submit(juce::Graphics& g, const juce::Path& path, juce::Rectangle<float> area);
 
-    // Renders the glow coverage of a polyline (or of dots) in plot coordinates around area into the single-channel
-    // image: the same geometry, stroke width and blur as submit, without colour and without drawing anything.
-    void renderCoverage(const juce::Point<float>* points, int count, bool dots, juce::Rectangle<float> area);
+    // Renders the glow coverage of a trace's vertices (plot coordinates, stroked as the kind says) around area into
+    // the single-channel image: the same geometry, stroke width and blur as submit, without colour and without
+    // drawing anything.
+    void renderCoverage(const juce::Point<float>* points, int count, TraceStroke stroke, juce::Rectangle<float> area);
     // The image's rectangle holding non-zero coverage after renderCoverage (image pixels; empty when none).
     juce::Rectangle<int> getLitPixels() const noexcept { return litPixels; }
     // Per image row, the columns [left, right) holding non-zero coverage after renderCoverage.
@@ -78,6 +79,7 @@ private:
 
     Config config;
     CoverageMask mask;
+    ColumnRaster columnRaster;
     std::vector<juce::Point<float>> scaled;
     juce::Rectangle<int> litPixels;
     std::vector<int> litLeft, litRight;

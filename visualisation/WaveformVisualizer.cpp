@@ -334,6 +334,7 @@ void WaveformVisualizer::refreshInput()
     tracesDirty = false;
     buildPaths();
     input.dots = ! timeMode && displayMode == DisplayMode::Scatter;
+    input.timeMode = timeMode;
     collectPoints(secondaryPath, input.dots, input.traces[PlotComposer::kSecondary]);
     collectPoints(primaryPath, input.dots, input.traces[PlotComposer::kPrimary]);
     ++input.generation;
