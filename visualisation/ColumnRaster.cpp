@@ -12,23 +12,16 @@ namespace
 constexpr float kTiny = 1.0e-4f;
 // The top and bottom of the cross-section are taken as straight between samples this far apart (pixels), and
 // halved where the middle strays from the chord by more than kBendTolerance measured across the edge; at most
-// kMaxHalvings times, so the finest step is 1/64 pixel (round caps and the tips of sharp peaks).
-constexpr float kSampleStep = 0.5f;
+// kMaxHalvings times, so the finest step is 1/32 pixel (round caps and the tips of sharp peaks).
+constexpr float kSampleStep = 1.0f;
 constexpr float kBendTolerance = 1.0f / 64.0f;
 constexpr int kMaxHalvings = 5;
 
-// The mean over a piece of clamp(g, 0, 1) for g going linearly from a to b: the antiderivative's difference over
-// the distance, or the middle value where the distance is too short to divide by.
-inline float meanClamp(float a, float b) noexcept
+// The integral of clamp(u, 0, 1): the mean of the clamp over a piece where u goes linearly from a to b is the
+// difference of this at b and a over b - a.
+inline float antiderivative(float u) noexcept
 {
-    if (a <= 0.0f && b <= 0.0f)
-        return 0.0f;
-    if (a >= 1.0f && b >= 1.0f)
-        return 1.0f;
-    if (std::abs(b - a) < 1.0e-3f)
-        return std::min(std::max(0.5f * (a + b), 0.0f), 1.0f);
-    auto antiderivative = [](float u) { return u <= 0.0f ? 0.0f : (u >= 1.0f ? u - 0.5f : 0.5f * u * u); };
-    return (antiderivative(b) - antiderivative(a)) / (b - a);
+    return u <= 0.0f ? 0.0f : (u >= 1.0f ? u - 0.5f : 0.5f * u * u);
 }
 
 bool finite(juce::Point<float> p) noexcept
@@ -223,11 +216,24 @@ void ColumnRaster::addEdge(float f0, float f1, float weight) noexcept
     // row beneath it, or the last row.
     const int first = (int) std::max(lowest, 0.0f);
     const int last = std::max((int) std::min(highest, (float) (rows - 1)), first);
-    // The share of row r lying below the edge, averaged over the piece: 0 above the edge, 1 beneath it.
+    // The share of row r lying below the edge, averaged over the piece: 0 above the edge, 1 beneath it. The
+    // distance the edge travels is the same for every row, so its inverse is taken once.
+    const float run = f0 - f1;
+    const bool level = std::abs(run) < 1.0e-3f;
+    const float inverseRun = level ? 0.0f : 1.0f / run;
     float previous = 0.0f;
     for (int r = first; r <= last; ++r)
     {
-        const float share = meanClamp((float) r + 1.0f - f0, (float) r + 1.0f - f1);
+        const float a = (float) r + 1.0f - f0, b = (float) r + 1.0f - f1;
+        float share;
+        if (a <= 0.0f && b <= 0.0f)
+            share = 0.0f;
+        else if (a >= 1.0f && b >= 1.0f)
+            share = 1.0f;
+        else if (level)
+            share = std::min(std::max(0.5f * (a + b), 0.0f), 1.0f);
+        else
+            share = (antiderivative(b) - antiderivative(a)) * inverseRun;
         increments[(size_t) r] += weight * (share - previous);
         previous = share;
     }
@@ -270,7 +276,7 @@ void ColumnRaster::integrate(float s0, Span a, float s1, Span b, int depth) noex
     addLinear(sm, m, s1, b);
 }
 
-void ColumnRaster::resolveColumn(CoverageMask& mask, int column) noexcept
+void ColumnRaster::resolveColumn(int column) noexcept
 {
     auto& out = resolved[nextResolved];
     out.column = column;
@@ -291,10 +297,6 @@ void ColumnRaster::resolveColumn(CoverageMask& mask, int column) noexcept
     }
     lowRow = rows;
     highRow = -1;
-    // Where the trace is steep each pixel lies in a cache line of its own, which the write would wait for: fetch
-    // them now and write them a column later, while the next column is worked out.
-    for (int r = std::max(out.top, 0); r <= out.bottom; ++r)
-        __builtin_prefetch(mask.row(r) + column, 1);
     nextResolved = 1 - nextResolved;
 }
 
@@ -383,12 +385,20 @@ void ColumnRaster::stroke(CoverageMask& mask, const juce::Point<float>* points, 
                         spans[i] = { chains[j].rightY, chains[j].rightY };
                 }
         }
+        // Where the trace is steep each pixel lies in a cache line of its own, which the write would wait for:
+        // fetch the rows the samples reach now, and write the column after the next one is worked out.
+        float top = (float) rows, bottom = -1.0f;
+        for (int i = 0; i < k; ++i)
+            if (spans[i].lit())
+                top = std::min(top, spans[i].top), bottom = std::max(bottom, spans[i].bottom);
+        for (int r = (int) std::max(top, 0.0f); r <= (int) std::min(bottom, (float) (rows - 1)); ++r)
+            __builtin_prefetch(mask.row(r) + c, 1);
         for (int i = 0; i + 1 < k; ++i)
             if (spans[i].lit() && spans[i + 1].lit())
                 integrate(samples[i], spans[i], samples[i + 1], spans[i + 1], 0);
         if (lowRow <= highRow)
         {
-            resolveColumn(mask, c);
+            resolveColumn(c);
             writeResolved(mask, resolved[nextResolved], touched);
         }
     }

@@ -55,7 +55,7 @@ private:
         int column = -1, top = -1, bottom = -1; // the rows [top, bottom] hold its lit pixels
         std::vector<std::uint8_t> values;
     };
-    void resolveColumn(CoverageMask& mask, int column) noexcept;
+    void resolveColumn(int column) noexcept;
     void writeResolved(CoverageMask& mask, Resolved& column, juce::Rectangle<int>& touched) noexcept;
 
     std::vector<Piece> pieces;
