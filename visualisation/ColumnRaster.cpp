@@ -12,7 +12,7 @@ namespace
 constexpr float kTiny = 1.0e-4f;
 // The top and bottom of the cross-section are taken as straight between samples this far apart (pixels), and
 // halved where the middle strays from the chord by more than kBendTolerance measured across the edge; at most
-// kMaxHalvings times, so the finest step is 1/32 pixel (round caps and the tips of sharp peaks).
+// kMaxHalvings times, so the finest straight piece is 1/64 pixel (round caps and the tips of sharp peaks).
 constexpr float kSampleStep = 1.0f;
 constexpr float kBendTolerance = 1.0f / 64.0f;
 constexpr int kMaxHalvings = 5;
@@ -221,19 +221,36 @@ void ColumnRaster::addEdge(float f0, float f1, float weight) noexcept
     const float run = f0 - f1;
     const bool level = std::abs(run) < 1.0e-3f;
     const float inverseRun = level ? 0.0f : 1.0f / run;
+    auto shareBelow = [&](int r)
+    {
+        const float a = (float) r + 1.0f - f0, b = (float) r + 1.0f - f1;
+        if (a <= 0.0f && b <= 0.0f)
+            return 0.0f;
+        if (a >= 1.0f && b >= 1.0f)
+            return 1.0f;
+        if (level)
+            return std::min(std::max(0.5f * (a + b), 0.0f), 1.0f);
+        return (antiderivative(b) - antiderivative(a)) * inverseRun;
+    };
+    // Rows the edge crosses from top to bottom within the piece grow by the same step, 1 / |run|, one after the
+    // other: a steep edge adds that to a range of rows at once, and only its ends row by row.
+    const float top = std::min(f0, f1), bottom = std::max(f0, f1);
+    const int steadyFrom = (int) std::max(std::ceil(top) + 1.0f, (float) first + 1.0f);
+    const int steadyTo = (int) std::min(std::floor(bottom) - 1.0f, (float) last);
     float previous = 0.0f;
     for (int r = first; r <= last; ++r)
     {
-        const float a = (float) r + 1.0f - f0, b = (float) r + 1.0f - f1;
-        float share;
-        if (a <= 0.0f && b <= 0.0f)
-            share = 0.0f;
-        else if (a >= 1.0f && b >= 1.0f)
-            share = 1.0f;
-        else if (level)
-            share = std::min(std::max(0.5f * (a + b), 0.0f), 1.0f);
-        else
-            share = (antiderivative(b) - antiderivative(a)) * inverseRun;
+        if (r == steadyFrom && steadyFrom < steadyTo && ! level)
+        {
+            const float step = weight * std::abs(inverseRun);
+            steps[(size_t) steadyFrom] += step;
+            if (steadyTo + 1 < rows)
+                steps[(size_t) steadyTo + 1] -= step;
+            r = steadyTo;
+            previous = shareBelow(r);
+            continue;
+        }
+        const float share = shareBelow(r);
         increments[(size_t) r] += weight * (share - previous);
         previous = share;
     }
@@ -282,11 +299,13 @@ void ColumnRaster::resolveColumn(int column) noexcept
     out.column = column;
     out.top = -1;
     out.bottom = -1;
-    float coverage = 0.0f;
+    float coverage = 0.0f, step = 0.0f;
     for (int r = lowRow; r <= highRow; ++r)
     {
-        coverage += increments[(size_t) r];
+        step += steps[(size_t) r];
+        coverage += increments[(size_t) r] + step;
         increments[(size_t) r] = 0.0f;
+        steps[(size_t) r] = 0.0f;
         const int value = (int) (std::min(std::max(coverage, 0.0f), 1.0f) * 255.0f + 0.5f);
         out.values[(size_t) r] = (std::uint8_t) value;
         if (value != 0)
@@ -338,6 +357,7 @@ void ColumnRaster::stroke(CoverageMask& mask, const juce::Point<float>* points, 
     if (increments.size() < (size_t) h)
     {
         increments.resize((size_t) h);
+        steps.resize((size_t) h);
         for (auto& r : resolved)
             r.values.resize((size_t) h);
     }
@@ -386,7 +406,7 @@ void ColumnRaster::stroke(CoverageMask& mask, const juce::Point<float>* points, 
                 }
         }
         // Where the trace is steep each pixel lies in a cache line of its own, which the write would wait for:
-        // fetch the rows the samples reach now, and write the column after the next one is worked out.
+        // fetch the rows the samples reach now, and write each column only once the next has been worked out.
         float top = (float) rows, bottom = -1.0f;
         for (int i = 0; i < k; ++i)
             if (spans[i].lit())

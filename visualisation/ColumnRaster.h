@@ -61,6 +61,7 @@ private:
     std::vector<Piece> pieces;
     std::vector<Chain> chains;
     std::vector<float> increments; // per row, the change of the column's coverage from the row above
+    std::vector<float> steps;      // per row, the change of a steady increment from the row above
     Resolved resolved[2];
     int nextResolved = 0;
     float halfWidth = 0.0f;

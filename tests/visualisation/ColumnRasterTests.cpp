@@ -191,14 +191,14 @@ std::vector<TraceCase> traceCases()
     };
 }
 
-// Against the literal union, in 255ths per pixel and on average over the lit pixels. Measured: worst 1 to 6 (the
-// lattice's own error included), mean at most 0.43.
+// Against the literal union, in 255ths per pixel and on average over the lit pixels. Measured: worst 1 to 5 (the
+// lattice's own error included), mean at most 0.48.
 constexpr int kLiteralWorst = 8;
 constexpr double kLiteralMean = 0.6;
 
 // Against strokePolyline, which differs by design: it merges vertices within 0.01 pixel of a straight run, and
 // takes at caps a straight edge for the arc and at joins each pixel's largest single coverage instead of the union
-// (the literal union agrees with the columns there). Measured: worst 43, mean at most 1.28. Traces whose arms share
+// (the literal union agrees with the columns there). Measured: worst 43, mean at most 1.25. Traces whose arms share
 // pixels ("steeper") are left out: there strokePolyline's largest coverage is up to half a pixel short of the union.
 constexpr int kPolylineWorst = 48;
 constexpr double kPolylineMean = 1.5;
