@@ -214,11 +214,14 @@ void traceRaster(benchmark::State& state, Stroke&& stroke)
     const juce::Path* paths[2] = { &plot.getSecondaryPath(), &plot.getPrimaryPath() };
     for (int t = 0; t < 2; ++t)
         for (juce::Path::Iterator it(*paths[t]); it.next();)
-            if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
+            if (it.elementType == juce::Path::Iterator::startNewSubPath
+                || it.elementType == juce::Path::Iterator::lineTo)
                 traces[t].points.push_back(juce::Point<float>(it.x1, it.y1) * size.scale);
+    const int width = juce::roundToInt((float) size.width * size.scale);
+    const int height = juce::roundToInt((float) size.height * size.scale);
     ui_core::CoverageMask masks[2];
     for (auto& m : masks)
-        m.setSize(juce::roundToInt((float) size.width * size.scale), juce::roundToInt((float) size.height * size.scale));
+        m.setSize(width, height);
     for (auto _ : state)
         for (int t = 0; t < 2; ++t)
         {

@@ -167,10 +167,16 @@ struct TraceCase
     Points points;
 };
 
-std::vector<TraceCase> traceCases()
+// centre + amplitude * sin(2 pi x / period), sampled every step pixels from x0 to x1.
+Points sine(float x0, float x1, float step, float centre, float amplitude, float period)
 {
     const float pi = juce::MathConstants<float>::pi;
-    auto gappy = sampled(3.0f, 196.0f, 0.4f, [pi](float x) { return 60.0f + 40.0f * std::sin(2.0f * pi * x / 50.0f); });
+    return sampled(x0, x1, step, [=](float x) { return centre + amplitude * std::sin(2.0f * pi * x / period); });
+}
+
+std::vector<TraceCase> traceCases()
+{
+    auto gappy = sine(3.0f, 196.0f, 0.4f, 60.0f, 40.0f, 50.0f);
     for (size_t i = 17; i < gappy.size(); i += 37)
         gappy[i].y = kNaN;
     for (size_t i = 60; i < gappy.size(); i += 91)
@@ -179,14 +185,15 @@ std::vector<TraceCase> traceCases()
         gappy[i].y = kNaN; // a run of samples lost: their neighbours are joined across it
     return {
         // Near-vertical edges: 26 and 52 pixels per pixel at the zero crossings, with sharp turns.
-        { "steep", sampled(2.0f, 198.0f, 0.25f, [pi](float x) { return 60.0f + 50.0f * std::sin(2.0f * pi * x / 12.0f); }) },
-        { "steeper", sampled(2.0f, 198.0f, 0.39f, [pi](float x) { return 60.0f + 50.0f * std::sin(2.0f * pi * x / 6.0f); }) },
+        { "steep", sine(2.0f, 198.0f, 0.25f, 60.0f, 50.0f, 12.0f) },
+        { "steeper", sine(2.0f, 198.0f, 0.39f, 60.0f, 50.0f, 6.0f) },
         { "flat", sampled(5.0f, 195.0f, 0.4f, [](float) { return 40.3f; }) },
-        { "slow", sampled(5.0f, 195.0f, 0.4f, [pi](float x) { return 60.0f + 10.0f * std::sin(2.0f * pi * x / 150.0f); }) },
+        { "slow", sine(5.0f, 195.0f, 0.4f, 60.0f, 10.0f, 150.0f) },
         // Slope 1 and -1, turning every 40 pixels.
-        { "diagonal", sampled(4.0f, 196.0f, 0.4f, [](float x) { return 30.5f + std::abs(std::fmod(x, 80.0f) - 40.0f); }) },
+        { "diagonal",
+          sampled(4.0f, 196.0f, 0.4f, [](float x) { return 30.5f + std::abs(std::fmod(x, 80.0f) - 40.0f); }) },
         // Out of the mask above and below, and from left of it to right of it.
-        { "clipped", sampled(-30.0f, 230.0f, 0.4f, [pi](float x) { return 60.0f + 90.0f * std::sin(2.0f * pi * x / 70.0f); }) },
+        { "clipped", sine(-30.0f, 230.0f, 0.4f, 60.0f, 90.0f, 70.0f) },
         { "gaps", gappy },
     };
 }
