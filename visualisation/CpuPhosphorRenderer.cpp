@@ -56,7 +56,7 @@ bool CpuPhosphorRenderer::prepareImage(juce::Rectangle<float> area)
     return true;
 }
 
-void CpuPhosphorRenderer::renderCoverage(const juce::Point<float>* points, int count, bool dots,
+void CpuPhosphorRenderer::renderCoverage(const juce::Point<float>* points, int count, TraceStroke stroke,
                                          juce::Rectangle<float> area)
 {
     litPixels = {};
@@ -74,10 +74,7 @@ void CpuPhosphorRenderer::renderCoverage(const juce::Point<float>* points, int c
     for (int i = 0; i < count; ++i)
         scaled[(size_t) i] = { (points[i].x - ox) * 0.5f, (points[i].y - oy) * 0.5f };
     const float width = 0.5f * strokeWidthFor(config);
-    if (dots)
-        strokeDots(mask, scaled.data(), count, width);
-    else
-        strokePolyline(mask, scaled.data(), count, width);
+    strokeTrace(mask, scaled.data(), count, width, stroke, columnRaster);
 
     const auto touched = mask.getTouched();
     if (! touched.isEmpty())

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "visualisation/PhosphorBlur.h"
-#include "visualisation/TraceRaster.h"
+#include "visualisation/TraceStroke.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -30,9 +30,9 @@ public:
     void configure(const Config& newConfig);
     const Config& getConfig() const noexcept { return config; }
 
-    // Renders the glow coverage of a polyline (or of dots) in plot coordinates around area (the plot's inner
-    // rectangle) into the single-channel image; draws nothing.
-    void renderCoverage(const juce::Point<float>* points, int count, bool dots, juce::Rectangle<float> area);
+    // Renders the glow coverage of a trace's vertices (plot coordinates, stroked as the kind says) around area (the
+    // plot's inner rectangle) into the single-channel image; draws nothing.
+    void renderCoverage(const juce::Point<float>* points, int count, TraceStroke stroke, juce::Rectangle<float> area);
     // The image's rectangle holding non-zero coverage after renderCoverage (image pixels; empty when none).
     juce::Rectangle<int> getLitPixels() const noexcept { return litPixels; }
     // Per image row, the columns [left, right) holding non-zero coverage after renderCoverage.
@@ -66,6 +66,7 @@ private:
 
     Config config;
     CoverageMask mask;
+    ColumnRaster columnRaster;
     std::vector<juce::Point<float>> scaled;
     juce::Rectangle<int> litPixels;
     std::vector<int> litLeft, litRight;

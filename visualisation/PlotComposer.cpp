@@ -81,6 +81,9 @@ void PlotComposer::renderTraces(const PlotInput& input, PlotFrame& frame)
         { style.primaryColour, style.primaryCoreColour, style.primaryWidth, style.primaryCoreWidth, 1.0f },
     };
     const bool secondaryDrew = ! input.traces[kSecondary].empty();
+    const auto stroke = input.dots       ? TraceStroke::Dots
+                        : input.timeMode ? TraceStroke::Columns
+                                         : TraceStroke::Polyline;
     for (int t = 0; t < 2; ++t)
     {
         const auto& trace = traces[t];
@@ -99,7 +102,7 @@ void PlotComposer::renderTraces(const PlotInput& input, PlotFrame& frame)
         {
             renderer.configure(
                 { trace.colour, trace.width, style.glowIntensity, style.glowReach, style.glowSpread, trace.alpha });
-            renderer.renderCoverage(pts.data(), n, input.dots, input.rects.inner);
+            renderer.renderCoverage(pts.data(), n, stroke, input.rects.inner);
             auto& glow = layers[count++];
             glow.glow = &renderer.getImage();
             glow.glowBounds = renderer.getImageBounds();
@@ -117,10 +120,7 @@ void PlotComposer::renderTraces(const PlotInput& input, PlotFrame& frame)
         for (size_t i = 0; i < pts.size(); ++i)
             physicalPoints[i] = pts[i] * scale;
         const float width = (style.glowEnabled ? trace.coreWidth : trace.width) * scale;
-        if (input.dots)
-            strokeDots(mask, physicalPoints.data(), n, width);
-        else
-            strokePolyline(mask, physicalPoints.data(), n, width);
+        strokeTrace(mask, physicalPoints.data(), n, width, stroke, columnRaster);
         auto& core = layers[count++];
         core.core = &mask;
         core.colour = style.glowEnabled ? trace.coreColour : trace.colour;

@@ -7,7 +7,7 @@
 #include "visualisation/LayerCache.h"
 #include "visualisation/PlotFrame.h"
 #include "visualisation/PlotGeometry.h"
-#include "visualisation/TraceRaster.h"
+#include "visualisation/TraceStroke.h"
 #include "visualisation/WaveformVisualizerStyle.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -26,6 +26,7 @@ struct PlotInput
     float scale = 1.0f;        // physical pixels per logical pixel
     float gridStrength = 1.0f;
     bool dots = false;
+    bool timeMode = false; // the traces' x never decreases, so they are stroked by columns
     // The vertices of the secondary (time-mode Y) and the primary trace, in the plot's coordinates.
     std::vector<juce::Point<float>> traces[2];
     std::uint64_t staticLook = 0; // changes whenever the static layer must be drawn anew
@@ -75,6 +76,7 @@ private:
     std::uint64_t staticBuilt = ~std::uint64_t(0), bezelBuilt = ~std::uint64_t(0);
     CpuPhosphorRenderer renderers[2];
     CoverageMask coreMasks[2];
+    ColumnRaster columnRaster;
     std::vector<juce::Point<float>> physicalPoints;
     int traceRenders = 0;
 };

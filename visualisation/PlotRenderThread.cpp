@@ -37,6 +37,7 @@ void PlotRenderThread::submit(const PlotInput& input)
         pending.scale = input.scale;
         pending.gridStrength = input.gridStrength;
         pending.dots = input.dots;
+        pending.timeMode = input.timeMode;
         pending.staticLook = input.staticLook;
         pending.bezelLook = input.bezelLook;
         pending.generation = input.generation;

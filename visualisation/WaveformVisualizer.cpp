@@ -284,6 +284,7 @@ void WaveformVisualizer::refreshInput()
     tracesDirty = false;
     buildPaths();
     input.dots = ! timeMode && displayMode == DisplayMode::Scatter;
+    input.timeMode = timeMode;
     collectPoints(secondaryPath, input.dots, input.traces[PlotComposer::kSecondary]);
     collectPoints(primaryPath, input.dots, input.traces[PlotComposer::kPrimary]);
     ++input.generation;

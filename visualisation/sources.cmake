@@ -10,6 +10,7 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PlotBezel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LayerCache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TraceRaster.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ColumnRaster.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotComposer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotRenderThread.cpp
@@ -26,3 +27,5 @@ target_sources(OndrelDurud PRIVATE
 # divisions may run on every lane; neither changes a result.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/TraceRaster.cpp PROPERTIES
     COMPILE_OPTIONS "-fno-math-errno;-fno-trapping-math")
+# The column rasteriser's square roots are single instructions only when they need not set errno.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/ColumnRaster.cpp PROPERTIES COMPILE_OPTIONS "-fno-math-errno")

@@ -1,6 +1,8 @@
 // One full frame of the plot (static layer, glowing traces, bezel) plus the glow spill overlay, by the plot's own
-// frame and by the JUCE reference renderer side by side, and the stack blur.
+// frame and by the JUCE reference renderer side by side, the time traces' core strokes by both rasterisers, and the
+// stack blur.
 #include "support/plot-reference/ReferencePlotRenderer.h"
+#include "visualisation/ColumnRaster.h"
 #include "visualisation/GlowSpillOverlay.h"
 #include "visualisation/StackBlur.h"
 #include "visualisation/WaveformVisualizer.h"
@@ -198,6 +200,59 @@ void BM_PlotFrameTimeReference(benchmark::State& state) { plotFrameTime(state, t
 void BM_PlotFrameFrozenCurve(benchmark::State& state) { plotFrameFrozenCurve(state, false); }
 void BM_PlotFrameFrozenCurveReference(benchmark::State& state) { plotFrameFrozenCurve(state, true); }
 
+// The two time traces' core strokes at physical resolution, as the frame at display scale 2 of the largest plot
+// (large:2) draws them: the vertices the plot builds from the frame benchmark's traces.
+template <typename Stroke>
+void traceRaster(benchmark::State& state, Stroke&& stroke)
+{
+    const auto size = plotSize(2);
+    ui_core::WaveformVisualizer plot;
+    plot.setBounds(0, 0, size.width, size.height);
+    const auto style = ui_core::WaveformVisualizerRoles::Editor(true, 0.716f);
+    plot.setStyle(style);
+    std::vector<float> x, y;
+    timeTraces(8192, x, y);
+    plot.setTimeSeries(x, y);
+    plot.prepareFrame(size.scale); // builds the paths
+    struct Trace
+    {
+        std::vector<juce::Point<float>> points;
+        float width;
+    } traces[2] = { { {}, style.secondaryWidth * size.scale }, { {}, style.primaryCoreWidth * size.scale } };
+    const juce::Path* paths[2] = { &plot.getSecondaryPath(), &plot.getPrimaryPath() };
+    for (int t = 0; t < 2; ++t)
+        for (juce::Path::Iterator it(*paths[t]); it.next();)
+            if (it.elementType == juce::Path::Iterator::startNewSubPath
+                || it.elementType == juce::Path::Iterator::lineTo)
+                traces[t].points.push_back(juce::Point<float>(it.x1, it.y1) * size.scale);
+    const int width = juce::roundToInt((float) size.width * size.scale);
+    const int height = juce::roundToInt((float) size.height * size.scale);
+    ui_core::CoverageMask masks[2];
+    for (auto& m : masks)
+        m.setSize(width, height);
+    for (auto _ : state)
+        for (int t = 0; t < 2; ++t)
+        {
+            masks[t].clear();
+            stroke(masks[t], traces[t].points.data(), (int) traces[t].points.size(), traces[t].width);
+            benchmark::DoNotOptimize(masks[t].row(0));
+        }
+    state.counters["vertices"] = (double) (traces[0].points.size() + traces[1].points.size());
+}
+
+void BM_TraceRasterPolyline(benchmark::State& state)
+{
+    traceRaster(state, [](ui_core::CoverageMask& mask, const juce::Point<float>* points, int n, float width)
+                { ui_core::strokePolyline(mask, points, n, width); });
+}
+
+void BM_TraceRasterColumns(benchmark::State& state)
+{
+    ui_core::ColumnRaster columns;
+    traceRaster(state, [&columns](ui_core::CoverageMask& mask, const juce::Point<float>* points, int n, float width)
+                { columns.stroke(mask, points, n, width); });
+}
+
 void BM_StackBlur1000(benchmark::State& state)
 {
     juce::Image image(juce::Image::ARGB, 1000, 1000, true);
@@ -229,4 +284,6 @@ BENCHMARK(BM_PlotFrameTimeReference)->Arg(0)->Arg(1)->Arg(2)->ArgName("large")->
 BENCHMARK(BM_PlotFrameFrozenCurve)->Arg(0)->ArgName("large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotFrameFrozenCurveReference)->Arg(0)->ArgName("large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotPaint)->Arg(0)->Arg(1)->Arg(2)->ArgName("large")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceRasterPolyline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceRasterColumns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StackBlur1000)->Arg(2)->Arg(31)->ArgName("radius")->Unit(benchmark::kMillisecond);
