@@ -260,27 +260,27 @@ TEST(PhosphorRenderer, ImageIsReusedCountdownRunsAndARadiusChangeRestartsIt)
     renderer.configure({ juce::Colours::white, 2.0f, 0.5f, 24.0f, 1.0f, 1.0f }); // reach change: countdown 30
     EXPECT_EQ(renderer.framesRemaining, 30);
     renderer.configure({ juce::Colours::white, 2.0f, 0.5f, 12.0f, 1.0f, 1.0f });
-    renderer.renderCoverage(line, 2, false, area);
+    renderer.renderCoverage(line, 2, ui_core::TraceStroke::Polyline, area);
     EXPECT_EQ(renderer.framesRemaining, 29);
     const auto* firstImage = renderer.getImage().getPixelData();
     // pad 2 + 12 * 2 = 26: covered (-26, -26, 152, 152), 76 x 76 pixels.
     EXPECT_EQ(renderer.getImage().getWidth(), 76);
     EXPECT_EQ(renderer.getImageBounds(), juce::Rectangle<float>(-26, -26, 152, 152));
 
-    renderer.renderCoverage(line, 2, false, area);
+    renderer.renderCoverage(line, 2, ui_core::TraceStroke::Polyline, area);
     EXPECT_EQ(renderer.getImage().getPixelData(), firstImage);
     EXPECT_EQ(renderer.framesRemaining, 28);
 
     renderer.configure({ juce::Colours::white, 8.0f, 0.5f, 12.0f, 1.0f, 1.0f });
     renderer.framesRemaining = 0;
-    renderer.renderCoverage(line, 2, false, area); // radius 2 -> 8 replaces the strategy
+    renderer.renderCoverage(line, 2, ui_core::TraceStroke::Polyline, area); // radius 2 -> 8 replaces the strategy
     EXPECT_EQ(renderer.getBlurRadius(), 8);
     EXPECT_EQ(renderer.framesRemaining, 29);
 
     renderer.releaseImage();
     EXPECT_FALSE(renderer.getImage().isValid());
     const auto before = renderer.framesRemaining;
-    renderer.renderCoverage(line, 0, false, area);
+    renderer.renderCoverage(line, 0, ui_core::TraceStroke::Polyline, area);
     EXPECT_EQ(renderer.framesRemaining, before) << "an empty trace is not rendered";
     EXPECT_FALSE(renderer.getImage().isValid());
 }
