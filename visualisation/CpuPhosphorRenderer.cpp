@@ -148,9 +148,8 @@ void CpuPhosphorRenderer::drawGlow(juce::Graphics& g)
     }
 }
 
-bool CpuPhosphorRenderer::prepareImage(juce::Rectangle<float> area, juce::Image::PixelFormat format)
+bool CpuPhosphorRenderer::prepareImage(juce::Rectangle<float> area, juce::Image::PixelFormat format, float pad)
 {
-    const float pad = padFor(config);
     const auto covered = area.expanded(pad);
     const int iw = covered.getWidth() > 0.0f ? juce::jmax(1, (int) std::ceil(covered.getWidth() / 2.0f)) : 1;
     const int ih = covered.getHeight() > 0.0f ? juce::jmax(1, (int) std::ceil(covered.getHeight() / 2.0f)) : 1;
@@ -171,10 +170,10 @@ bool CpuPhosphorRenderer::prepareImage(juce::Rectangle<float> area, juce::Image:
 }
 
 void CpuPhosphorRenderer::renderCoverage(const juce::Point<float>* points, int count, bool dots,
-                                         juce::Rectangle<float> area)
+                                         juce::Rectangle<float> area, float minimumPad)
 {
     litPixels = {};
-    if (count <= 0 || ! prepareImage(area, juce::Image::SingleChannel))
+    if (count <= 0 || ! prepareImage(area, juce::Image::SingleChannel, juce::jmax(padFor(config), minimumPad)))
         return;
 
     const int iw = image.getWidth(), ih = image.getHeight();
@@ -233,7 +232,7 @@ void CpuPhosphorRenderer::submit(juce::Graphics& g, const juce::Path& path, juce
 {
     if (path.isEmpty())
         return;
-    if (! prepareImage(area, juce::Image::ARGB))
+    if (! prepareImage(area, juce::Image::ARGB, padFor(config)))
         return;
     const auto bounds = imageBounds;
 

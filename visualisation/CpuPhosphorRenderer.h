@@ -38,8 +38,11 @@ public:
     void submit(juce::Graphics& g, const juce::Path& path, juce::Rectangle<float> area);
 
     // Renders the glow coverage of a polyline (or of dots) in plot coordinates around area into the single-channel
-    // image: the same geometry, stroke width and blur as submit, without colour and without drawing anything.
-    void renderCoverage(const juce::Point<float>* points, int count, bool dots, juce::Rectangle<float> area);
+    // image: the same geometry, stroke width and blur as submit, without colour and without drawing anything. The
+    // image covers area grown by padFor, or by minimumPad when that is larger: glows that are stacked pixel for pixel
+    // need one grid.
+    void renderCoverage(const juce::Point<float>* points, int count, bool dots, juce::Rectangle<float> area,
+                        float minimumPad = 0.0f);
     // The image's rectangle holding non-zero coverage after renderCoverage (image pixels; empty when none).
     juce::Rectangle<int> getLitPixels() const noexcept { return litPixels; }
     // Per image row, the columns [left, right) holding non-zero coverage after renderCoverage.
@@ -74,7 +77,7 @@ private:
 
     static constexpr int kTile = 16;
 
-    bool prepareImage(juce::Rectangle<float> area, juce::Image::PixelFormat format);
+    bool prepareImage(juce::Rectangle<float> area, juce::Image::PixelFormat format, float pad);
 
     Config config;
     CoverageMask mask;

@@ -81,6 +81,12 @@ void PlotComposer::renderTraces(const PlotInput& input, PlotFrame& frame)
         { style.primaryColour, style.primaryCoreColour, style.primaryWidth, style.primaryCoreWidth, 1.0f },
     };
     const bool secondaryDrew = ! input.traces[kSecondary].empty();
+    // Both glows on the grid of the wider one, since the frame stacks them pixel for pixel.
+    float glowPad = 0.0f;
+    for (int t = 0; t < 2; ++t)
+        if (! input.traces[t].empty())
+            glowPad = juce::jmax(glowPad, CpuPhosphorRenderer::padFor({ {}, traces[t].width, 0.0f, style.glowReach,
+                                                                        style.glowSpread, 1.0f }));
     for (int t = 0; t < 2; ++t)
     {
         const auto& trace = traces[t];
@@ -99,7 +105,7 @@ void PlotComposer::renderTraces(const PlotInput& input, PlotFrame& frame)
         {
             renderer.configure(
                 { trace.colour, trace.width, style.glowIntensity, style.glowReach, style.glowSpread, trace.alpha });
-            renderer.renderCoverage(pts.data(), n, input.dots, input.rects.inner);
+            renderer.renderCoverage(pts.data(), n, input.dots, input.rects.inner, glowPad);
             auto& glow = layers[count++];
             glow.glow = &renderer.getImage();
             glow.glowBounds = renderer.getImageBounds();
