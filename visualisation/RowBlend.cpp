@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
+#include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
  #include <immintrin.h>
@@ -202,10 +202,31 @@ ONDREL_AVX2 V bezelOverV(V s, V z, V bezelFactor, V round)
     return _mm256_add_epi16(_mm256_sub_epi16(_mm256_add_epi16(z, s), hi(s, bezelFactor)), round);
 }
 
-template <bool Glow, bool Under, int Over, bool ARGB>
-__attribute__((target("avx2"))) void blendKernelAvx2(const BlendRow& row, const Covers& covers,
-                                                      const Pixel32* base, const Pixel32* bezel, Pixel32* out, int n)
+// Sixteen coverage bytes in 8.8.
+ONDREL_AVX2 V coverV(const u8* p)
 {
+    return _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), 8);
+}
+
+// Four pixels of a 128-bit lane, compacted to three bytes each, stored without touching the bytes after them.
+ONDREL_AVX2 void storeRGB(u8* out, __m128i v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), v);
+    const int last = _mm_cvtsi128_si32(_mm_srli_si128(v, 8));
+    std::memcpy(out + 8, &last, 4);
+}
+
+void packRGBScalar(const Pixel32* in, u8* out, int n);
+
+template <bool Glow, bool Under, int Over, bool ARGB>
+__attribute__((target("avx2"))) void blendKernelAvx2(const BlendRow& row, int n)
+{
+    static_assert(juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexG == 1 && juce::PixelRGB::indexR == 2);
+    const auto* base = reinterpret_cast<const Pixel32*>(row.base);
+    const auto* bezel = reinterpret_cast<const Pixel32*>(row.bezel);
+    u8* out = row.out;
+    const V compact = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, //
+                                       0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     const V w = splat(row.glowWeight), round = splat(kFinalRound), zero = _mm256_setzero_si256();
     const V ub = splat(row.underInk.b), ug = splat(row.underInk.g), ur = splat(row.underInk.r),
             ua = splat(row.underInk.a);
@@ -229,7 +250,7 @@ __attribute__((target("avx2"))) void blendKernelAvx2(const BlendRow& row, const 
             if constexpr (Under)
             {
                 const V top = factorV(mixV(load(row.glowAbove[4] + x), load(row.glowBelow[4] + x), w));
-                const V c = load(covers.under + x);
+                const V c = coverV(row.under + x);
                 const V ca = hi(c, ua), f = factorV(ca);
                 sb = underV(sb, tb, hi(c, ub), top, f);
                 sg = underV(sg, tg, hi(c, ug), top, f);
@@ -239,7 +260,7 @@ __attribute__((target("avx2"))) void blendKernelAvx2(const BlendRow& row, const 
         }
         for (int o = 0; o < Over; ++o)
         {
-            const V c = load(covers.over[o] + x);
+            const V c = coverV(row.over[o] + x);
             const V ca = hi(c, oa[o]), f = factorV(ca);
             sb = overV(sb, hi(c, ob[o]), f);
             sg = overV(sg, hi(c, og[o]), f);
@@ -269,22 +290,44 @@ __attribute__((target("avx2"))) void blendKernelAvx2(const BlendRow& row, const 
         const V bg = _mm256_or_si256(_mm256_srli_epi16(sb, 8), _mm256_and_si256(sg, splat(0xff00)));
         const V ra = _mm256_or_si256(_mm256_srli_epi16(sr, 8), alphaBits);
         const V lo = _mm256_unpacklo_epi16(bg, ra), hiPixels = _mm256_unpackhi_epi16(bg, ra);
-        _mm256_storeu_si256(reinterpret_cast<V*>(out + x), _mm256_permute2x128_si256(lo, hiPixels, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<V*>(out + x + 8), _mm256_permute2x128_si256(lo, hiPixels, 0x31));
+        const V first = _mm256_permute2x128_si256(lo, hiPixels, 0x20);
+        const V second = _mm256_permute2x128_si256(lo, hiPixels, 0x31);
+        if constexpr (ARGB)
+        {
+            _mm256_storeu_si256(reinterpret_cast<V*>(out + 4 * x), first);
+            _mm256_storeu_si256(reinterpret_cast<V*>(out + 4 * x + 32), second);
+        }
+        else
+        {
+            const V a = _mm256_shuffle_epi8(first, compact), b = _mm256_shuffle_epi8(second, compact);
+            storeRGB(out + 3 * x, _mm256_castsi256_si128(a));
+            storeRGB(out + 3 * x + 12, _mm256_extracti128_si256(a, 1));
+            storeRGB(out + 3 * x + 24, _mm256_castsi256_si128(b));
+            storeRGB(out + 3 * x + 36, _mm256_extracti128_si256(b, 1));
+        }
     }
     if (x < n)
     {
+        // Fewer than sixteen pixels: the scalar kernel, through the same staging as the chunks of blendRow.
+        const int m = n - x;
         auto rest = row;
         for (int p = 0; p < BlendRow::kGlowPlanes; ++p)
         {
             rest.glowAbove[p] = rest.glowAbove[p] != nullptr ? rest.glowAbove[p] + x : nullptr;
             rest.glowBelow[p] = rest.glowBelow[p] != nullptr ? rest.glowBelow[p] + x : nullptr;
         }
-        Covers restCovers;
-        restCovers.under = covers.under != nullptr ? covers.under + x : nullptr;
-        for (int o = 0; o < BlendRow::kMaxOverCores; ++o)
-            restCovers.over[o] = covers.over[o] != nullptr ? covers.over[o] + x : nullptr;
-        blendKernel<Glow, Under, Over, ARGB>(rest, restCovers, base + x, bezel + x, out + x, n - x);
+        u16 coverage[1 + BlendRow::kMaxOverCores][16];
+        Covers covers;
+        if (row.under != nullptr)
+            widen(row.under + x, coverage[0], m), covers.under = coverage[0];
+        for (int o = 0; o < Over; ++o)
+            widen(row.over[o] + x, coverage[1 + o], m), covers.over[o] = coverage[1 + o];
+        Pixel32 pixels[16];
+        blendKernel<Glow, Under, Over, ARGB>(rest, covers, base + x, bezel + x, pixels, m);
+        if constexpr (ARGB)
+            std::memcpy(out + 4 * x, pixels, (size_t) m * 4);
+        else
+            packRGBScalar(pixels, out + 3 * x, m);
     }
 }
  #undef ONDREL_AVX2
@@ -298,11 +341,7 @@ __attribute__((target("avx2"))) void blendKernelAvx2(const BlendRow& row, const 
      {                                                                                                       \
          blendKernel<glow, under, over, argb>(row, covers, base, bezel, out, n);                             \
      }                                                                                                       \
-     void name##Avx2(const BlendRow& row, const Covers& covers, const Pixel32* base, const Pixel32* bezel,    \
-                     Pixel32* out, int n)                                                                    \
-     {                                                                                                       \
-         blendKernelAvx2<glow, under, over, argb>(row, covers, base, bezel, out, n);                         \
-     }
+     void name##Avx2(const BlendRow& row, int n) { blendKernelAvx2<glow, under, over, argb>(row, n); }
 #else
  #define ONDREL_BLEND_VARIANT(name, glow, under, over, argb)                                                 \
      void name(const BlendRow& row, const Covers& covers, const Pixel32* base, const Pixel32* bezel,          \
@@ -336,38 +375,6 @@ void packRGBScalar(const Pixel32* in, u8* out, int n)
     }
 }
 
-#if ONDREL_BLEND_AVX2
-// Four pixels a shuffle: the compiler does not vectorise the three-byte stores itself.
-__attribute__((target("ssse3"))) void packRGBShuffle(const Pixel32* in, u8* out, int n)
-{
-    alignas(16) std::int8_t order[16];
-    std::fill(std::begin(order), std::end(order), (std::int8_t) -1);
-    for (int k = 0; k < 4; ++k)
-    {
-        order[3 * k + juce::PixelRGB::indexB] = (std::int8_t) (4 * k + juce::PixelARGB::indexB);
-        order[3 * k + juce::PixelRGB::indexG] = (std::int8_t) (4 * k + juce::PixelARGB::indexG);
-        order[3 * k + juce::PixelRGB::indexR] = (std::int8_t) (4 * k + juce::PixelARGB::indexR);
-    }
-    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(order));
-    int x = 0;
-    // Each step stores 16 bytes for 12, so the last pixels go the scalar way to stay inside the row.
-    for (; x + 6 <= n; x += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x),
-                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), shuffle));
-    packRGBScalar(in + x, out + 3 * x, n - x);
-}
-
-void packRGB(const Pixel32* in, u8* out, int n)
-{
-    static const bool shuffle = __builtin_cpu_supports("ssse3");
-    if (shuffle)
-        packRGBShuffle(in, out, n);
-    else
-        packRGBScalar(in, out, n);
-}
-#else
-void packRGB(const Pixel32* in, u8* out, int n) { packRGBScalar(in, out, n); }
-#endif
 
 u16 inkFactor(float value) noexcept
 {
@@ -383,33 +390,43 @@ CoreInk makeCoreInk(juce::Colour colour, float alpha) noexcept
              inkFactor((float) colour.getRed() / 255.0f * a), inkFactor(a) };
 }
 
-void blendRow(const BlendRow& row, int n) noexcept
+void blendRow(const BlendRow& row, int n, bool wide) noexcept
 {
     if (n <= 0)
         return;
     const int over = juce::jlimit(0, BlendRow::kMaxOverCores, row.overCount);
     const auto* base = reinterpret_cast<const Pixel32*>(row.base);
     const auto* bezel = reinterpret_cast<const Pixel32*>(row.bezel);
-    using Variant = void (*)(const BlendRow&, const Covers&, const Pixel32*, const Pixel32*, Pixel32*, int);
 #if ONDREL_BLEND_AVX2
+    // Whole rows at a time, straight into the frame.
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    auto pick = [](Variant generic, Variant wide) { return avx2 ? wide : generic; };
- #define ONDREL_PICK(name) pick(name, name##Avx2)
-#else
- #define ONDREL_PICK(name) name
+    if (avx2 && wide)
+    {
+        using Wide = void (*)(const BlendRow&, int);
+        if (row.outARGB)
+        {
+            jassert (! row.glow && over == 0);
+            blendBaseARGBAvx2(row, n);
+            return;
+        }
+        const Wide plain[] = { blendBaseAvx2, blendCoreAvx2, blendCoresAvx2 };
+        const Wide glow[] = { blendGlowAvx2, blendGlowCoreAvx2, blendGlowCoresAvx2 };
+        const Wide glowUnder[] = { blendGlowUnderAvx2, blendGlowUnderCoreAvx2, blendGlowUnderCoresAvx2 };
+        (! row.glow ? plain[over] : row.under == nullptr ? glow[over] : glowUnder[over])(row, n);
+        return;
+    }
 #endif
     if (row.outARGB)
     {
         // Only the base (the static layer and bezel kept with their alpha) is written with alpha.
         jassert (! row.glow && over == 0);
-        ONDREL_PICK(blendBaseARGB)(row, {}, base, bezel, reinterpret_cast<Pixel32*>(row.out), n);
+        blendBaseARGB(row, {}, base, bezel, reinterpret_cast<Pixel32*>(row.out), n);
         return;
     }
-    const Variant plain[] = { ONDREL_PICK(blendBase), ONDREL_PICK(blendCore), ONDREL_PICK(blendCores) };
-    const Variant glow[] = { ONDREL_PICK(blendGlow), ONDREL_PICK(blendGlowCore), ONDREL_PICK(blendGlowCores) };
-    const Variant glowUnder[] = { ONDREL_PICK(blendGlowUnder), ONDREL_PICK(blendGlowUnderCore),
-                                  ONDREL_PICK(blendGlowUnderCores) };
-#undef ONDREL_PICK
+    using Variant = void (*)(const BlendRow&, const Covers&, const Pixel32*, const Pixel32*, Pixel32*, int);
+    const Variant plain[] = { blendBase, blendCore, blendCores };
+    const Variant glow[] = { blendGlow, blendGlowCore, blendGlowCores };
+    const Variant glowUnder[] = { blendGlowUnder, blendGlowUnderCore, blendGlowUnderCores };
     const auto variant = ! row.glow ? plain[over] : row.under == nullptr ? glow[over] : glowUnder[over];
 
     // Blended a chunk at a time into whole pixels on the stack (cache resident), then packed to three bytes.
@@ -429,7 +446,7 @@ void blendRow(const BlendRow& row, int n) noexcept
         for (int c = 0; c < over; ++c)
             widen(row.over[c] + done, coverage[1 + c], m);
         variant(part, covers, base + done, bezel + done, chunk, m);
-        packRGB(chunk, row.out + 3 * done, m);
+        packRGBScalar(chunk, row.out + 3 * done, m);
         for (auto& p : part.glowAbove)
             p = p != nullptr ? p + m : p;
         for (auto& p : part.glowBelow)

@@ -48,6 +48,7 @@ struct BlendRow
     bool outARGB = false; // else RGB, three bytes a pixel
 };
 
-// Blends n pixels: the layers over each other, over the base, the bezel over the result.
-void blendRow(const BlendRow& row, int n) noexcept;
+// Blends n pixels: the layers over each other, over the base, the bezel over the result. Wide uses AVX2 when the
+// processor has it; the portable path gives the same bytes (the tests run both).
+void blendRow(const BlendRow& row, int n, bool wide = true) noexcept;
 } // namespace ui_core

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -81,85 +82,114 @@ const BlendCase kCases[] = {
 
 std::uint8_t byte(double v) { return (std::uint8_t) std::lround(v); }
 
-// The row blend writes the base and bezel pixel by pixel, so one pixel a case tells it all; the row is long enough
-// for the vector loops and their tails, each pixel the same.
+constexpr std::uint8_t kGuard = 0xab;
+constexpr int kGuardBytes = 16;
+
+// A row of n equal premultiplied ARGB pixels.
+std::vector<std::uint8_t> pixelRow(juce::Colour colour, int n)
+{
+    const auto p = premultiplied(colour);
+    std::uint8_t pixel[4];
+    pixel[juce::PixelARGB::indexB] = byte(p[0]);
+    pixel[juce::PixelARGB::indexG] = byte(p[1]);
+    pixel[juce::PixelARGB::indexR] = byte(p[2]);
+    pixel[juce::PixelARGB::indexA] = byte(p[3]);
+    std::vector<std::uint8_t> row;
+    for (int x = 0; x < n; ++x)
+        row.insert(row.end(), pixel, pixel + 4);
+    return row;
+}
+
+struct Arrangement
+{
+    bool glow, underCore;
+    int overCount;
+};
+
+// The literal stack: the glow below, the under core, the glow above, the over cores; over the base, the bezel over
+// all.
+Pixel literalBlend(const BlendCase& c, Arrangement a)
+{
+    Pixel stack {};
+    if (a.glow)
+    {
+        stack = ink(c.glowBelow, c.glowBelowCover);
+        if (a.underCore)
+            stack = over(ink(c.underColour, c.underCover / 255.0 * c.underAlpha * c.underColour.getFloatAlpha()), stack);
+        stack = over(ink(c.glowTop, c.glowTopCover), stack);
+    }
+    for (int o = 0; o < a.overCount; ++o)
+        stack = over(ink(c.overColour[o], c.overCover[o] / 255.0 * c.overAlpha[o] * c.overColour[o].getFloatAlpha()),
+                     stack);
+    return over(premultiplied(c.bezel), over(stack, premultiplied(c.base)));
+}
+
+// The row blend of n equal pixels, followed in the output by guard bytes it must leave alone.
+std::vector<std::uint8_t> rowBlend(const BlendCase& c, Arrangement a, int n, bool wide)
+{
+    // The glow planes hold the two glows stacked, and the upper one's own alpha.
+    const Pixel below = ink(c.glowBelow, c.glowBelowCover), top = ink(c.glowTop, c.glowTopCover);
+    const Pixel glows = over(top, below);
+    std::vector<std::uint16_t> planes[ui_core::BlendRow::kGlowPlanes];
+    for (int p = 0; p < ui_core::BlendRow::kGlowPlanes; ++p)
+        planes[p].assign((size_t) n, (std::uint16_t) std::lround(256.0 * (p < 4 ? glows[(size_t) p] : top[3])));
+    const std::vector<std::uint8_t> underRow((size_t) n, c.underCover);
+    const std::vector<std::uint8_t> overRows[2] = { std::vector<std::uint8_t>((size_t) n, c.overCover[0]),
+                                                    std::vector<std::uint8_t>((size_t) n, c.overCover[1]) };
+    const auto base = pixelRow(c.base, n), bezel = pixelRow(c.bezel, n);
+    std::vector<std::uint8_t> out((size_t) (3 * n + kGuardBytes), kGuard);
+
+    ui_core::BlendRow row;
+    row.glow = a.glow;
+    for (int p = 0; p < ui_core::BlendRow::kGlowPlanes; ++p)
+        row.glowAbove[p] = row.glowBelow[p] = planes[p].data();
+    row.glowWeight = 0x5555;
+    if (a.underCore)
+    {
+        row.under = underRow.data();
+        row.underInk = ui_core::makeCoreInk(c.underColour, c.underAlpha);
+        row.topColour[0] = (std::uint16_t) (c.glowTop.getBlue() << 8);
+        row.topColour[1] = (std::uint16_t) (c.glowTop.getGreen() << 8);
+        row.topColour[2] = (std::uint16_t) (c.glowTop.getRed() << 8);
+        row.topColour[3] = 0xff00;
+    }
+    row.overCount = a.overCount;
+    for (int o = 0; o < 2; ++o)
+    {
+        row.over[o] = overRows[o].data();
+        row.overInk[o] = ui_core::makeCoreInk(c.overColour[o], c.overAlpha[o]);
+    }
+    row.base = base.data();
+    row.bezel = bezel.data();
+    row.out = out.data();
+    ui_core::blendRow(row, n, wide);
+    return out;
+}
+
+// Every pixel of the row is the same, so that each lane of the vector loops and of their tails is checked; 32
+// pixels end on a whole vector step, 37 leave a tail.
 TEST(RowBlend, MatchesTheLiteralOverOfEachLayerWithinOneLevel)
 {
-    constexpr int n = 37;
+    const Arrangement arrangements[] = { { false, false, 0 }, { false, false, 1 }, { false, false, 2 },
+                                         { true, false, 0 },  { true, false, 1 },  { true, false, 2 },
+                                         { true, true, 0 },   { true, true, 1 },   { true, true, 2 } };
+    const int index[3] = { juce::PixelRGB::indexB, juce::PixelRGB::indexG, juce::PixelRGB::indexR };
     for (const auto& c : kCases)
-        for (const bool glow : { false, true })
-            for (const bool underCore : { false, true })
-                for (int overCount = 0; overCount <= 2; ++overCount)
-                {
-                    if (underCore && ! glow)
-                        continue;
-                    // The literal stack: glow below, the under core, the glow above, then the over cores.
-                    Pixel stack {};
-                    const Pixel below = ink(c.glowBelow, c.glowBelowCover), top = ink(c.glowTop, c.glowTopCover);
-                    if (glow)
-                    {
-                        stack = below;
-                        if (underCore)
-                            stack = over(ink(c.underColour, c.underCover / 255.0 * c.underAlpha * c.underColour.getFloatAlpha()), stack);
-                        stack = over(top, stack);
-                    }
-                    for (int o = 0; o < overCount; ++o)
-                        stack = over(ink(c.overColour[o], c.overCover[o] / 255.0 * c.overAlpha[o] * c.overColour[o].getFloatAlpha()), stack);
-                    const Pixel want = over(premultiplied(c.bezel), over(stack, premultiplied(c.base)));
-
-                    // The glow planes hold the two glows stacked, and the upper one's own alpha.
-                    const Pixel glows = over(top, below);
-                    std::vector<std::uint16_t> planes[ui_core::BlendRow::kGlowPlanes];
-                    for (int p = 0; p < ui_core::BlendRow::kGlowPlanes; ++p)
-                        planes[p].assign(n, (std::uint16_t) std::lround(256.0 * (p < 4 ? glows[(size_t) p] : top[3])));
-                    const std::vector<std::uint8_t> underRow(n, c.underCover), overRows[2] = {
-                        std::vector<std::uint8_t>(n, c.overCover[0]), std::vector<std::uint8_t>(n, c.overCover[1])
-                    };
-                    std::vector<std::uint8_t> base, bezel, out((size_t) n * 3, 0);
-                    for (int x = 0; x < n; ++x)
-                        for (const auto& [image, colour] : { std::pair { &base, c.base }, std::pair { &bezel, c.bezel } })
-                        {
-                            const auto p = premultiplied(colour);
-                            std::uint8_t pixel[4];
-                            pixel[juce::PixelARGB::indexB] = byte(p[0]);
-                            pixel[juce::PixelARGB::indexG] = byte(p[1]);
-                            pixel[juce::PixelARGB::indexR] = byte(p[2]);
-                            pixel[juce::PixelARGB::indexA] = byte(p[3]);
-                            image->insert(image->end(), pixel, pixel + 4);
-                        }
-
-                    ui_core::BlendRow row;
-                    row.glow = glow;
-                    for (int p = 0; p < ui_core::BlendRow::kGlowPlanes; ++p)
-                        row.glowAbove[p] = row.glowBelow[p] = planes[p].data();
-                    row.glowWeight = 0x5555;
-                    if (underCore)
-                    {
-                        row.under = underRow.data();
-                        row.underInk = ui_core::makeCoreInk(c.underColour, c.underAlpha);
-                        row.topColour[0] = (std::uint16_t) (c.glowTop.getBlue() << 8);
-                        row.topColour[1] = (std::uint16_t) (c.glowTop.getGreen() << 8);
-                        row.topColour[2] = (std::uint16_t) (c.glowTop.getRed() << 8);
-                        row.topColour[3] = 0xff00;
-                    }
-                    row.overCount = overCount;
-                    for (int o = 0; o < 2; ++o)
-                    {
-                        row.over[o] = overRows[o].data();
-                        row.overInk[o] = ui_core::makeCoreInk(c.overColour[o], c.overAlpha[o]);
-                    }
-                    row.base = base.data();
-                    row.bezel = bezel.data();
-                    row.out = out.data();
-                    ui_core::blendRow(row, n);
-
-                    const int index[3] = { juce::PixelRGB::indexB, juce::PixelRGB::indexG, juce::PixelRGB::indexR };
-                    for (int x = 0; x < n; ++x)
-                        for (int ch = 0; ch < 3; ++ch)
-                            ASSERT_NEAR(out[(size_t) (3 * x + index[ch])], want[(size_t) ch], 1.0)
-                                << c.name << (glow ? ", glow" : "") << (underCore ? ", under core" : "") << ", "
-                                << overCount << " over cores, channel " << ch << " pixel " << x;
-                }
+        for (const auto& a : arrangements)
+            for (const int n : { 32, 37 })
+            {
+                const auto want = literalBlend(c, a);
+                const auto wide = rowBlend(c, a, n, true), portable = rowBlend(c, a, n, false);
+                const auto where = juce::String(c.name) + (a.glow ? ", glow" : "") + (a.underCore ? ", under core" : "")
+                                   + ", " + juce::String(a.overCount) + " over cores, " + juce::String(n) + " pixels";
+                ASSERT_TRUE(wide == portable) << where << ": the AVX2 and portable blends differ";
+                for (int x = 0; x < n; ++x)
+                    for (int ch = 0; ch < 3; ++ch)
+                        ASSERT_NEAR(wide[(size_t) (3 * x + index[ch])], want[(size_t) ch], 1.0)
+                            << where << ", channel " << ch << " pixel " << x;
+                for (int k = 0; k < kGuardBytes; ++k)
+                    ASSERT_EQ(wide[(size_t) (3 * n + k)], kGuard) << where << ": written past the row";
+            }
 }
 
 // The static layer and bezel kept with their alpha (the base of the frame's rounded edge): alpha is blended too.
@@ -167,33 +197,26 @@ TEST(RowBlend, BaseWithAlphaKeepsTheBezelOverTheStaticLayer)
 {
     const juce::Colour cases[][2] = { { kPanel, kClear }, { kHalfGrey, kClear }, { kClear, kHalfGrey },
                                       { kHalfGrey, kHalfGrey }, { kPanel, kBlack }, { kClear, kClear } };
+    const int index[4] = { juce::PixelARGB::indexB, juce::PixelARGB::indexG, juce::PixelARGB::indexR,
+                           juce::PixelARGB::indexA };
+    constexpr int n = 21;
     for (const auto& c : cases)
-    {
-        std::vector<std::uint8_t> base, bezel, out(4 * 5, 0);
-        for (int x = 0; x < 5; ++x)
-            for (const auto& [image, colour] : { std::pair { &base, c[0] }, std::pair { &bezel, c[1] } })
-            {
-                const auto p = premultiplied(colour);
-                std::uint8_t pixel[4];
-                pixel[juce::PixelARGB::indexB] = byte(p[0]);
-                pixel[juce::PixelARGB::indexG] = byte(p[1]);
-                pixel[juce::PixelARGB::indexR] = byte(p[2]);
-                pixel[juce::PixelARGB::indexA] = byte(p[3]);
-                image->insert(image->end(), pixel, pixel + 4);
-            }
-        ui_core::BlendRow row;
-        row.base = base.data();
-        row.bezel = bezel.data();
-        row.out = out.data();
-        row.outARGB = true;
-        ui_core::blendRow(row, 5);
-        const auto want = over(premultiplied(c[1]), premultiplied(c[0]));
-        const int index[4] = { juce::PixelARGB::indexB, juce::PixelARGB::indexG, juce::PixelARGB::indexR,
-                               juce::PixelARGB::indexA };
-        for (int x = 0; x < 5; ++x)
-            for (int ch = 0; ch < 4; ++ch)
-                ASSERT_NEAR(out[(size_t) (4 * x + index[ch])], want[(size_t) ch], 1.0)
-                    << c[0].toString() << " under " << c[1].toString() << ", channel " << ch;
-    }
+        for (const bool wide : { true, false })
+        {
+            const auto base = pixelRow(c[0], n), bezel = pixelRow(c[1], n);
+            std::vector<std::uint8_t> out(4 * n, 0);
+            ui_core::BlendRow row;
+            row.base = base.data();
+            row.bezel = bezel.data();
+            row.out = out.data();
+            row.outARGB = true;
+            ui_core::blendRow(row, n, wide);
+            const auto want = over(premultiplied(c[1]), premultiplied(c[0]));
+            for (int x = 0; x < n; ++x)
+                for (int ch = 0; ch < 4; ++ch)
+                    ASSERT_NEAR(out[(size_t) (4 * x + index[ch])], want[(size_t) ch], 1.0)
+                        << c[0].toString() << " under " << c[1].toString() << ", channel " << ch << " pixel " << x
+                        << (wide ? "" : ", portable");
+        }
 }
 } // namespace
