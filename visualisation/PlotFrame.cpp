@@ -4,9 +4,33 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 namespace ui_core
 {
+namespace
+{
+// The longest run [left, right) of fully clear pixels in a row of ARGB pixels (all of it when there is no row).
+void findClearRun(const std::uint8_t* row, int width, int& left, int& right)
+{
+    left = right = 0;
+    if (row == nullptr)
+    {
+        right = width;
+        return;
+    }
+    for (int x = 0; x < width;)
+    {
+        int end = x;
+        while (end < width && row[4 * end] == 0 && row[4 * end + 1] == 0 && row[4 * end + 2] == 0 && row[4 * end + 3] == 0)
+            ++end;
+        if (end - x > right - left)
+            left = x, right = end;
+        x = end + 1;
+    }
+}
+} // namespace
+
 void PlotFrame::releaseBase()
 {
     staticImage = bezelImage = frame = baseFrame = edgeImage = {};
@@ -31,6 +55,8 @@ void PlotFrame::setBase(const juce::Image& staticLayer, const juce::Image& bezel
         return;
     }
 
+    bezelClearLeft.assign((size_t) h, 0);
+    bezelClearRight.assign((size_t) h, 0);
     // The bezel over the static layer, kept with alpha for the pixels that are not opaque.
     edgeImage = juce::Image(juce::Image::ARGB, w, h, false);
     frame = juce::Image(juce::Image::RGB, w, h, false);
@@ -39,7 +65,6 @@ void PlotFrame::setBase(const juce::Image& staticLayer, const juce::Image& bezel
         const juce::Image::BitmapData st(staticImage, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData bz(bezelImage.isValid() ? bezelImage : staticImage,
                                          juce::Image::BitmapData::readOnly);
-        std::vector<std::uint8_t> clear((size_t) w * 4, 0);
         // Runs of not quite opaque pixels, grown downwards while the next row has a run at the same place: the fade
         // repeats row after row, so this keeps the list short (a rectangle per row made it thousands long, and
         // each rebuild of the static layer, as a restyle makes, slow).
@@ -49,7 +74,8 @@ void PlotFrame::setBase(const juce::Image& staticLayer, const juce::Image& bezel
         };
         for (int y = 0; y < h; ++y)
         {
-            const auto* bezelRow = bezelImage.isValid() ? bz.getLinePointer(y) : clear.data();
+            const auto* bezelRow = bezelImage.isValid() ? bz.getLinePointer(y) : nullptr;
+            findClearRun(bezelRow, w, bezelClearLeft[(size_t) y], bezelClearRight[(size_t) y]);
             BlendRow row;
             row.base = st.getLinePointer(y);
             row.bezel = bezelRow;
@@ -277,10 +303,29 @@ void PlotFrame::composeRows(const Layer* layers, int count, juce::Rectangle<int>
             blend.over[c] = (overRows[c] != nullptr ? overRows[c] : transparent.data()) + left;
         if (under != nullptr)
             blend.under = (underRow != nullptr ? underRow : transparent.data()) + left;
-        blend.base = base.getPixelPointer(left, y);
-        blend.bezel = hasBezel ? bezel.getPixelPointer(left, y) : transparent.data();
-        blend.out = outRow + left * px;
-        blendRow(blend, right - left);
+        // Where the bezel is clear the blend skips it: most of the plot, and a large frame's bezel comes from
+        // memory, not cache.
+        const int clearLeft = juce::jlimit(left, right, bezelClearLeft[(size_t) y]);
+        const int clearRight = juce::jlimit(clearLeft, right, bezelClearRight[(size_t) y]);
+        for (const auto& [from, to, withBezel] : { std::tuple { left, clearLeft, true },
+                                                  std::tuple { clearLeft, clearRight, false },
+                                                  std::tuple { clearRight, right, true } })
+        {
+            if (from >= to)
+                continue;
+            auto part = blend;
+            const int skip = from - left;
+            for (int p = 0; p < BlendRow::kGlowPlanes && glowCount > 0; ++p)
+                part.glowAbove[p] += skip, part.glowBelow[p] += skip;
+            for (int c = 0; c < blend.overCount; ++c)
+                part.over[c] += skip;
+            if (under != nullptr)
+                part.under += skip;
+            part.base = base.getPixelPointer(from, y);
+            part.bezel = withBezel && hasBezel ? bezel.getPixelPointer(from, y) : nullptr;
+            part.out = outRow + from * px;
+            blendRow(part, to - from);
+        }
     }
 }
 

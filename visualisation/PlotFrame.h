@@ -60,7 +60,8 @@ private:
     float scale = 1.0f;
     juce::Rectangle<int> previousArea, lastComposed;
     GlowStack glowStack;
-    std::vector<int> previousLeft, previousRight; // per row, the columns the last compose blended
-    std::vector<std::uint8_t> transparent;         // a clear row, for a missing bezel or core
+    std::vector<int> previousLeft, previousRight;     // per row, the columns the last compose blended
+    std::vector<int> bezelClearLeft, bezelClearRight; // per row, the longest run of clear bezel pixels
+    std::vector<std::uint8_t> transparent;            // a clear row, for a missing core
 };
 } // namespace ui_core

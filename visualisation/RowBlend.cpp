@@ -62,6 +62,9 @@ void blendRow(const BlendRow& row, int n, bool wide) noexcept
     const int over = juce::jlimit(0, BlendRow::kMaxOverCores, row.overCount);
     const auto* base = reinterpret_cast<const Pixel32*>(row.base);
     const auto* bezel = reinterpret_cast<const Pixel32*>(row.bezel);
+    // A clear bezel, where the row has none.
+    constexpr int kChunk = 512;
+    static constexpr Pixel32 clear[kChunk] = {};
 #if ONDREL_BLEND_AVX2
     // Whole rows at a time, straight into the frame.
     static const bool avx2 = __builtin_cpu_supports("avx2");
@@ -75,7 +78,9 @@ void blendRow(const BlendRow& row, int n, bool wide) noexcept
     {
         // Only the base (the static layer and bezel kept with their alpha) is written with alpha.
         jassert (! row.glow && over == 0);
-        blendPortable<false, false, 0, true>(row, {}, base, bezel, reinterpret_cast<Pixel32*>(row.out), n);
+        for (int done = 0; done < n; done += kChunk)
+            blendPortable<false, false, 0, true>(row, {}, base + done, bezel != nullptr ? bezel + done : clear,
+                                                 reinterpret_cast<Pixel32*>(row.out) + done, std::min(kChunk, n - done));
         return;
     }
     using Variant = void (*)(const BlendRow&, const Covers&, const Pixel32*, const Pixel32*, Pixel32*, int);
@@ -88,7 +93,6 @@ void blendRow(const BlendRow& row, int n, bool wide) noexcept
     const auto variant = ! row.glow ? plain[over] : row.under == nullptr ? glow[over] : glowUnder[over];
 
     // Blended a chunk at a time into whole pixels on the stack (cache resident), then packed to three bytes.
-    constexpr int kChunk = 512;
     Pixel32 chunk[kChunk];
     u16 coverage[1 + BlendRow::kMaxOverCores][kChunk];
     Covers covers;
@@ -103,7 +107,7 @@ void blendRow(const BlendRow& row, int n, bool wide) noexcept
             widen(row.under + done, coverage[0], m);
         for (int c = 0; c < over; ++c)
             widen(row.over[c] + done, coverage[1 + c], m);
-        variant(part, covers, base + done, bezel + done, chunk, m);
+        variant(part, covers, base + done, bezel != nullptr ? bezel + done : clear, chunk, m);
         packRGBScalar(chunk, row.out + 3 * done, m);
         for (auto& p : part.glowAbove)
             p = p != nullptr ? p + m : p;

@@ -43,7 +43,7 @@ struct BlendRow
     int overCount = 0;
 
     const std::uint8_t* base = nullptr;  // premultiplied ARGB
-    const std::uint8_t* bezel = nullptr; // premultiplied ARGB
+    const std::uint8_t* bezel = nullptr; // premultiplied ARGB; null where the bezel is clear
     std::uint8_t* out = nullptr;
     bool outARGB = false; // else RGB, three bytes a pixel
 };

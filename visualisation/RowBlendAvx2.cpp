@@ -123,22 +123,35 @@ __attribute__((target("avx2"))) void blendKernelAvx2(const BlendRow& row, int n)
 
         const V p0 = _mm256_loadu_si256(reinterpret_cast<const V*>(base + x));
         const V p1 = _mm256_loadu_si256(reinterpret_cast<const V*>(base + x + 8));
-        const V z0 = _mm256_loadu_si256(reinterpret_cast<const V*>(bezel + x));
-        const V z1 = _mm256_loadu_si256(reinterpret_cast<const V*>(bezel + x + 8));
         const V stackAlpha = factorV(sa);
         sb = overBaseV(sb, channelV<0>(p0, p1), stackAlpha);
         sg = overBaseV(sg, channelV<1>(p0, p1), stackAlpha);
         sr = overBaseV(sr, channelV<2>(p0, p1), stackAlpha);
-        const V bezelAlpha = channelV<3>(z0, z1), bezelFactor = factorV(bezelAlpha);
-        sb = bezelOverV(sb, channelV<0>(z0, z1), bezelFactor, round);
-        sg = bezelOverV(sg, channelV<1>(z0, z1), bezelFactor, round);
-        sr = bezelOverV(sr, channelV<2>(z0, z1), bezelFactor, round);
+        if constexpr (ARGB)
+            sa = overBaseV(sa, channelV<3>(p0, p1), stackAlpha);
+        if (bezel != nullptr)
+        {
+            const V z0 = _mm256_loadu_si256(reinterpret_cast<const V*>(bezel + x));
+            const V z1 = _mm256_loadu_si256(reinterpret_cast<const V*>(bezel + x + 8));
+            const V bezelAlpha = channelV<3>(z0, z1), bezelFactor = factorV(bezelAlpha);
+            sb = bezelOverV(sb, channelV<0>(z0, z1), bezelFactor, round);
+            sg = bezelOverV(sg, channelV<1>(z0, z1), bezelFactor, round);
+            sr = bezelOverV(sr, channelV<2>(z0, z1), bezelFactor, round);
+            if constexpr (ARGB)
+                sa = bezelOverV(sa, bezelAlpha, bezelFactor, round);
+        }
+        else
+        {
+            // A clear bezel leaves the pixel as it is (bezelOverV with zeros), the final rounding included.
+            sb = _mm256_add_epi16(sb, round);
+            sg = _mm256_add_epi16(sg, round);
+            sr = _mm256_add_epi16(sr, round);
+            if constexpr (ARGB)
+                sa = _mm256_add_epi16(sa, round);
+        }
         V alphaBits = splat(0xff00);
         if constexpr (ARGB)
-        {
-            sa = bezelOverV(overBaseV(sa, channelV<3>(p0, p1), stackAlpha), bezelAlpha, bezelFactor, round);
             alphaBits = _mm256_and_si256(sa, splat(0xff00));
-        }
         // Words of blue and green, and of red and alpha, interleaved into pixels.
         const V bg = _mm256_or_si256(_mm256_srli_epi16(sb, 8), _mm256_and_si256(sg, splat(0xff00)));
         const V ra = _mm256_or_si256(_mm256_srli_epi16(sr, 8), alphaBits);
@@ -176,7 +189,8 @@ __attribute__((target("avx2"))) void blendKernelAvx2(const BlendRow& row, int n)
         for (int o = 0; o < Over; ++o)
             widen(row.over[o] + x, coverage[1 + o], m), covers.over[o] = coverage[1 + o];
         Pixel32 pixels[16];
-        blendKernel<Glow, Under, Over, ARGB>(rest, covers, base + x, bezel + x, pixels, m);
+        static constexpr Pixel32 clear[16] = {};
+        blendKernel<Glow, Under, Over, ARGB>(rest, covers, base + x, bezel != nullptr ? bezel + x : clear, pixels, m);
         if constexpr (ARGB)
             std::memcpy(out + 4 * x, pixels, (size_t) m * 4);
         else

@@ -125,7 +125,7 @@ Pixel literalBlend(const BlendCase& c, Arrangement a)
 }
 
 // The row blend of n equal pixels, followed in the output by guard bytes it must leave alone.
-std::vector<std::uint8_t> rowBlend(const BlendCase& c, Arrangement a, int n, bool wide)
+std::vector<std::uint8_t> rowBlend(const BlendCase& c, Arrangement a, int n, bool wide, bool noBezel = false)
 {
     // The glow planes hold the two glows stacked, and the upper one's own alpha.
     const Pixel below = ink(c.glowBelow, c.glowBelowCover), top = ink(c.glowTop, c.glowTopCover);
@@ -160,7 +160,7 @@ std::vector<std::uint8_t> rowBlend(const BlendCase& c, Arrangement a, int n, boo
         row.overInk[o] = ui_core::makeCoreInk(c.overColour[o], c.overAlpha[o]);
     }
     row.base = base.data();
-    row.bezel = bezel.data();
+    row.bezel = noBezel ? nullptr : bezel.data();
     row.out = out.data();
     ui_core::blendRow(row, n, wide);
     return out;
@@ -189,6 +189,12 @@ TEST(RowBlend, MatchesTheLiteralOverOfEachLayerWithinOneLevel)
                             << where << ", channel " << ch << " pixel " << x;
                 for (int k = 0; k < kGuardBytes; ++k)
                     ASSERT_EQ(wide[(size_t) (3 * n + k)], kGuard) << where << ": written past the row";
+                // No bezel at all is the same as a clear one.
+                if (c.bezel.getARGB() == 0)
+                {
+                    ASSERT_TRUE(rowBlend(c, a, n, true, true) == wide) << where << ", no bezel";
+                    ASSERT_TRUE(rowBlend(c, a, n, false, true) == wide) << where << ", no bezel, portable";
+                }
             }
 }
 
