@@ -21,8 +21,10 @@ void findClearRun(const std::uint8_t* row, int width, int& left, int& right)
     }
     for (int x = 0; x < width;)
     {
+        auto clearAt = [row](int i)
+        { return row[4 * i] == 0 && row[4 * i + 1] == 0 && row[4 * i + 2] == 0 && row[4 * i + 3] == 0; };
         int end = x;
-        while (end < width && row[4 * end] == 0 && row[4 * end + 1] == 0 && row[4 * end + 2] == 0 && row[4 * end + 3] == 0)
+        while (end < width && clearAt(end))
             ++end;
         if (end - x > right - left)
             left = x, right = end;

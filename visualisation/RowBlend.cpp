@@ -78,9 +78,10 @@ void blendRow(const BlendRow& row, int n, bool wide) noexcept
     {
         // Only the base (the static layer and bezel kept with their alpha) is written with alpha.
         jassert (! row.glow && over == 0);
+        auto* out = reinterpret_cast<Pixel32*>(row.out);
         for (int done = 0; done < n; done += kChunk)
             blendPortable<false, false, 0, true>(row, {}, base + done, bezel != nullptr ? bezel + done : clear,
-                                                 reinterpret_cast<Pixel32*>(row.out) + done, std::min(kChunk, n - done));
+                                                 out + done, std::min(kChunk, n - done));
         return;
     }
     using Variant = void (*)(const BlendRow&, const Covers&, const Pixel32*, const Pixel32*, Pixel32*, int);

@@ -8,8 +8,8 @@
 
 namespace ui_core
 {
-// A core layer's colour times its alpha (the colour's own included), as 0.16 factors that turn a coverage byte into premultiplied 8.8 values
-// (blue, green, red, alpha).
+// A core layer's colour times its alpha (the colour's own included), as 0.16 factors that turn a coverage byte into
+// premultiplied 8.8 values (blue, green, red, alpha).
 struct CoreInk
 {
     std::uint16_t b = 0, g = 0, r = 0, a = 0;

@@ -115,7 +115,8 @@ Pixel literalBlend(const BlendCase& c, Arrangement a)
     {
         stack = ink(c.glowBelow, c.glowBelowCover);
         if (a.underCore)
-            stack = over(ink(c.underColour, c.underCover / 255.0 * c.underAlpha * c.underColour.getFloatAlpha()), stack);
+            stack = over(ink(c.underColour, c.underCover / 255.0 * c.underAlpha * c.underColour.getFloatAlpha()),
+                         stack);
         stack = over(ink(c.glowTop, c.glowTopCover), stack);
     }
     for (int o = 0; o < a.overCount; ++o)
