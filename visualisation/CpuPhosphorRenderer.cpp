@@ -27,10 +27,10 @@ int CpuPhosphorRenderer::blurRadiusFor(float traceWidth) noexcept
     return juce::jlimit(2, 31, (int) std::floor(traceWidth * 2.0f * 0.5f + 0.001f));
 }
 
-CpuPhosphorRenderer::ImageGeometry CpuPhosphorRenderer::imageGeometryFor(const Config& c,
-                                                                        juce::Rectangle<float> area) noexcept
+CpuPhosphorRenderer::ImageGeometry CpuPhosphorRenderer::imageGeometryFor(const Config& c, juce::Rectangle<float> area,
+                                                                        float minimumPad) noexcept
 {
-    const auto covered = area.expanded(padFor(c));
+    const auto covered = area.expanded(juce::jmax(padFor(c), minimumPad));
     ImageGeometry geometry;
     geometry.width = covered.getWidth() > 0.0f ? juce::jmax(1, (int) std::ceil(covered.getWidth() / 2.0f)) : 1;
     geometry.height = covered.getHeight() > 0.0f ? juce::jmax(1, (int) std::ceil(covered.getHeight() / 2.0f)) : 1;
@@ -38,9 +38,9 @@ CpuPhosphorRenderer::ImageGeometry CpuPhosphorRenderer::imageGeometryFor(const C
     return geometry;
 }
 
-bool CpuPhosphorRenderer::prepareImage(juce::Rectangle<float> area)
+bool CpuPhosphorRenderer::prepareImage(juce::Rectangle<float> area, float minimumPad)
 {
-    const auto geometry = imageGeometryFor(config, area);
+    const auto geometry = imageGeometryFor(config, area, minimumPad);
     const int iw = geometry.width, ih = geometry.height;
     if (! image.isValid() || image.getFormat() != juce::Image::SingleChannel || image.getWidth() != iw
         || image.getHeight() != ih || imageBounds != geometry.bounds)
@@ -57,10 +57,10 @@ bool CpuPhosphorRenderer::prepareImage(juce::Rectangle<float> area)
 }
 
 void CpuPhosphorRenderer::renderCoverage(const juce::Point<float>* points, int count, TraceStroke stroke,
-                                         juce::Rectangle<float> area)
+                                         juce::Rectangle<float> area, float minimumPad)
 {
     litPixels = {};
-    if (count <= 0 || ! prepareImage(area))
+    if (count <= 0 || ! prepareImage(area, minimumPad))
         return;
 
     const int iw = image.getWidth(), ih = image.getHeight();

@@ -32,7 +32,10 @@ public:
 
     // Renders the glow coverage of a trace's vertices (plot coordinates, stroked as the kind says) around area (the
     // plot's inner rectangle) into the single-channel image; draws nothing.
-    void renderCoverage(const juce::Point<float>* points, int count, TraceStroke stroke, juce::Rectangle<float> area);
+    // The image covers area grown by padFor, or by minimumPad when that is larger: glows that are stacked pixel for
+    // pixel need one grid.
+    void renderCoverage(const juce::Point<float>* points, int count, TraceStroke stroke, juce::Rectangle<float> area,
+                        float minimumPad = 0.0f);
     // The image's rectangle holding non-zero coverage after renderCoverage (image pixels; empty when none).
     juce::Rectangle<int> getLitPixels() const noexcept { return litPixels; }
     // Per image row, the columns [left, right) holding non-zero coverage after renderCoverage.
@@ -59,10 +62,11 @@ public:
         int width = 1, height = 1;
         juce::Rectangle<float> bounds;
     };
-    static ImageGeometry imageGeometryFor(const Config& c, juce::Rectangle<float> area) noexcept;
+    static ImageGeometry imageGeometryFor(const Config& c, juce::Rectangle<float> area,
+                                          float minimumPad = 0.0f) noexcept;
 
 private:
-    bool prepareImage(juce::Rectangle<float> area);
+    bool prepareImage(juce::Rectangle<float> area, float minimumPad);
 
     Config config;
     CoverageMask mask;

@@ -84,6 +84,12 @@ void PlotComposer::renderTraces(const PlotInput& input, PlotFrame& frame)
     const auto stroke = input.dots       ? TraceStroke::Dots
                         : input.timeMode ? TraceStroke::Columns
                                          : TraceStroke::Polyline;
+    // Both glows on the grid of the wider one, since the frame stacks them pixel for pixel.
+    float glowPad = 0.0f;
+    for (int t = 0; t < 2; ++t)
+        if (! input.traces[t].empty())
+            glowPad = juce::jmax(glowPad, CpuPhosphorRenderer::padFor({ {}, traces[t].width, 0.0f, style.glowReach,
+                                                                        style.glowSpread, 1.0f }));
     for (int t = 0; t < 2; ++t)
     {
         const auto& trace = traces[t];
@@ -102,7 +108,7 @@ void PlotComposer::renderTraces(const PlotInput& input, PlotFrame& frame)
         {
             renderer.configure(
                 { trace.colour, trace.width, style.glowIntensity, style.glowReach, style.glowSpread, trace.alpha });
-            renderer.renderCoverage(pts.data(), n, stroke, input.rects.inner);
+            renderer.renderCoverage(pts.data(), n, stroke, input.rects.inner, glowPad);
             auto& glow = layers[count++];
             glow.glow = &renderer.getImage();
             glow.glowBounds = renderer.getImageBounds();

@@ -2,6 +2,7 @@
 // traces and the cached bezel, composed by the plot's own blend into one image that JUCE draws as a plain copy.
 #pragma once
 
+#include "visualisation/GlowStack.h"
 #include "visualisation/TraceRaster.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -17,7 +18,9 @@ public:
     static constexpr int kMaxLayers = 4;
 
     // One layer drawn over the static layer, in order: a blurred glow image stretched over its logical bounds, or
-    // a coverage mask at the frame's resolution; each pixel gets the colour at its coverage times the alpha.
+    // a coverage mask at the frame's resolution; each pixel gets the colour at its coverage times the alpha. The
+    // glow images of one compose share one size and bounds (they are stacked pixel for pixel before the stretch),
+    // and a core may lie under at most one glow layer.
     struct Layer
     {
         const juce::Image* glow = nullptr;       // single channel, or null
@@ -50,15 +53,8 @@ public:
     juce::Rectangle<int> getLastComposed() const noexcept { return lastComposed; }
 
 private:
-    struct Sampling
-    {
-        std::vector<int> index;
-        std::vector<float> weight;
-    };
     void composeRows(const Layer* layers, int count, juce::Rectangle<int> area);
     juce::Rectangle<int> glowArea(const Layer& layer) const;
-    // The columns [left, right) of output row y that a layer may cover.
-    void layerSpan(const Layer& layer, int l, int y, int& left, int& right) const;
 
     juce::Image staticImage, bezelImage, frame, baseFrame;
     juce::RectangleList<int> edgeArea;   // logical pixels drawn from the edge pieces
@@ -72,10 +68,9 @@ private:
     juce::RectangleList<int> opaqueArea; // the rest, drawn from the frame
     float scale = 1.0f;
     juce::Rectangle<int> previousArea, lastComposed;
-    Sampling columns[kMaxLayers], rows[kMaxLayers];
-    std::vector<float> vertical[kMaxLayers];
-    std::vector<int> previousLeft, previousRight; // per row, the columns the last compose blended
-    std::vector<float> stack; // four planes of a row's layer stack
-    std::vector<std::uint8_t> transparent;
+    GlowStack glowStack;
+    std::vector<int> previousLeft, previousRight;     // per row, the columns the last compose blended
+    std::vector<int> bezelClearLeft, bezelClearRight; // per row, the longest run of clear bezel pixels
+    std::vector<std::uint8_t> transparent;            // a clear row, for a missing core
 };
 } // namespace ui_core

@@ -11,6 +11,9 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/LayerCache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TraceRaster.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ColumnRaster.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RowBlend.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RowBlendAvx2.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GlowStack.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotComposer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotRenderThread.cpp
