@@ -11,7 +11,7 @@ namespace
 TEST(OpaqueImageCopy, RgbIntoArgbCopiesEveryPixelOpaqueAndNothingElse)
 {
     std::mt19937 rng(3);
-    for (const int width : { 1, 2, 3, 17, 1023 })
+    for (const int width : { 1, 2, 3, 16, 17, 32, 1023 })
     {
         juce::Image source(juce::Image::RGB, width, 5, false);
         for (int y = 0; y < 5; ++y)
