@@ -51,8 +51,10 @@ add_custom_command(TARGET OndrelDurud_LV2 POST_BUILD
 include(${PROJECT_SOURCE_DIR}/cmake/JucePatches.cmake)
 ondrel_use_patched_juce(OndrelDurud_VST3 VST3)
 ondrel_use_patched_juce(OndrelDurud_LV2 LV2)
-# The software renderer's opaque image copy (the plot's finished frame), for the plug-in and everything built on it.
+# The software renderer's opaque image copy (the plot's finished frame) and the X11 window's repaint, for the plug-in
+# and everything built on it.
 ondrel_use_patched_juce_module(juce_graphics)
+ondrel_use_patched_juce_module(juce_gui_basics)
 
 target_include_directories(OndrelDurud
     PUBLIC

@@ -56,6 +56,8 @@ PluginProcessorEditor::PluginProcessorEditor(PluginAudioProcessor& processorToEd
 
     addAndMakeVisible(visualizer);
     lookAndFeelChanged();
+    // paint fills every pixel, so the host's window (and JUCE's plug-in wrapper) need not paint underneath.
+    setOpaque(true);
 
     createOverlaysAndTooltip();
     wireCallbacks();

@@ -102,7 +102,7 @@ void GlowSpillOverlay::renderImage()
     const float k = juce::jmax(s.glowIntensity, 0.01f);
     const auto plotOrigin = getLocalPoint(visualizer, juce::Point<float>());
     const float width = juce::jmax(4.0f, (0.8f * k + 0.8f) * s.primaryWidth);
-    strokeCoverage(plotOrigin - imageBounds.getPosition(), width, s.primaryColour, visualizer->isShownTraceDots());
+    strokeCoverage(plotOrigin - imageBounds.getPosition(), width, s.primaryColour, visualizer->getShownTraceStroke());
     const int r = spill::blurRadius(s.primaryWidth, s.spillBlurScale);
     blur.ensureRadius(r);
     blur.run(image);
@@ -163,7 +163,7 @@ void GlowSpillOverlay::paint(juce::Graphics& g)
     }
 }
 
-void GlowSpillOverlay::strokeCoverage(juce::Point<float> offset, float width, juce::Colour colour, bool dots)
+void GlowSpillOverlay::strokeCoverage(juce::Point<float> offset, float width, juce::Colour colour, TraceStroke stroke)
 {
     // The shown frame's primary trace in image pixels, then the coverage painted in the trace colour
     // (premultiplied).
@@ -176,10 +176,7 @@ void GlowSpillOverlay::strokeCoverage(juce::Point<float> offset, float width, ju
         mask.setSize(iw, ih);
     else
         mask.clear();
-    if (dots)
-        strokeDots(mask, points.data(), (int) points.size(), 0.25f * width);
-    else
-        strokePolyline(mask, points.data(), (int) points.size(), 0.25f * width);
+    strokeTrace(mask, points.data(), (int) points.size(), 0.25f * width, stroke, columns);
 
     const auto touched = mask.getTouched();
     if (touched.isEmpty())

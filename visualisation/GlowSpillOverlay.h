@@ -5,6 +5,7 @@
 #include "visualisation/GlowUpscale.h"
 #include "visualisation/PhosphorBlur.h"
 #include "visualisation/TraceRaster.h"
+#include "visualisation/TraceStroke.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -55,7 +56,7 @@ private:
     void componentBeingDeleted(juce::Component&) override;
     void detach();
     void renderImage();
-    void strokeCoverage(juce::Point<float> offset, float width, juce::Colour colour, bool dots);
+    void strokeCoverage(juce::Point<float> offset, float width, juce::Colour colour, TraceStroke stroke);
     bool drawStretchedDirect(juce::Graphics& g, juce::Rectangle<float> plotInside);
     juce::Rectangle<float> plotRectInOverlay() const;
 
@@ -64,6 +65,7 @@ private:
     GlowUpscaler upscaler;
     bool directUpscale = true;
     CoverageMask mask;
+    ColumnRaster columns;
     std::vector<juce::Point<float>> points;
     juce::Rectangle<float> imageBounds;
     BlurSlot blur;

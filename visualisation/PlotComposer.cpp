@@ -81,9 +81,7 @@ void PlotComposer::renderTraces(const PlotInput& input, PlotFrame& frame)
         { style.primaryColour, style.primaryCoreColour, style.primaryWidth, style.primaryCoreWidth, 1.0f },
     };
     const bool secondaryDrew = ! input.traces[kSecondary].empty();
-    const auto stroke = input.dots       ? TraceStroke::Dots
-                        : input.timeMode ? TraceStroke::Columns
-                                         : TraceStroke::Polyline;
+    const auto stroke = traceStrokeFor(input);
     // Both glows on the grid of the wider one, since the frame stacks them pixel for pixel.
     float glowPad = 0.0f;
     for (int t = 0; t < 2; ++t)

@@ -54,6 +54,12 @@ void paintPlotStaticLayer(juce::Graphics& g, const PlotRects& rects, const Wavef
 void paintPlotBezelLayer(juce::Graphics& g, juce::Rectangle<float> localBounds, const PlotRects& rects,
                          const WaveformVisualizerStyle& style);
 
+// How a described frame's traces are stroked: dots, columns for the time traces (x only grows), else polylines.
+inline TraceStroke traceStrokeFor(const PlotInput& input) noexcept
+{
+    return input.dots ? TraceStroke::Dots : input.timeMode ? TraceStroke::Columns : TraceStroke::Polyline;
+}
+
 class PlotComposer
 {
 public:

@@ -73,7 +73,7 @@ void PlotRenderThread::run()
         slot.drawable = composer.compose(working, slot.frame);
         traceRenders.fetch_add(composer.getTraceRenderCount() - rendersBefore, std::memory_order_acq_rel);
         slot.trace.assign(working.traces[PlotComposer::kPrimary].begin(), working.traces[PlotComposer::kPrimary].end());
-        slot.dots = working.dots;
+        slot.stroke = traceStrokeFor(working);
         composing.store(false, std::memory_order_release);
 
         guard.lock();
@@ -97,7 +97,7 @@ bool PlotRenderThread::drawNewest(juce::Graphics& g, Shown& shown, std::optional
     if (slot.number != shown.frames)
     {
         shown.trace.assign(slot.trace.begin(), slot.trace.end());
-        shown.dots = slot.dots;
+        shown.stroke = slot.stroke;
         shown.frames = slot.number;
     }
     return true;

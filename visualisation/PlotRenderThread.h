@@ -30,7 +30,7 @@ public:
     struct Shown
     {
         std::vector<juce::Point<float>> trace;
-        bool dots = false;
+        TraceStroke stroke = TraceStroke::Polyline;
         std::uint64_t frames = 0; // the finished frame's number; 0 before the first
     };
     bool drawNewest(juce::Graphics& g, Shown& shown, std::optional<juce::Colour> underlay = std::nullopt);
@@ -54,7 +54,7 @@ private:
         ComposedFrame frame;
         bool drawable = false;
         std::vector<juce::Point<float>> trace;
-        bool dots = false;
+        TraceStroke stroke = TraceStroke::Polyline;
         std::uint64_t number = 0;
     };
 

@@ -84,10 +84,10 @@ public:
     bool waitForFrame(int timeoutMs = 10000);
     const PlotRenderThread& getRenderThread() const noexcept { return renderThread; }
 
-    // The primary trace of the frame shown last (plot coordinates), which the glow spill draws, whether its
-    // vertices are dots, and a count that moves whenever that trace does.
+    // The primary trace of the frame shown last (plot coordinates), which the glow spill draws, how its vertices
+    // are stroked, and a count that moves whenever that trace does.
     const std::vector<juce::Point<float>>& getShownTrace() const noexcept;
-    bool isShownTraceDots() const noexcept { return shownOnThread ? shown.dots : input.dots; }
+    TraceStroke getShownTraceStroke() const noexcept { return shownOnThread ? shown.stroke : traceStrokeFor(input); }
     std::uint64_t getShownTraceCount() const noexcept;
 
     std::function<void(const juce::MouseEvent&, const juce::String&)> onMouseEvent;
