@@ -1,7 +1,8 @@
-# Debian's JUCE with the few fixes in cmake/juce-patches, without copying JUCE into the project. At configure time the
-# build folder gets an overlay of Debian's module tree: real folders, a symbolic link for every unchanged file, and a
-# patched copy of each file a patch changes. A patch applies only when its context matches exactly, so a JUCE update
-# that changes a patched file stops the configure step instead of building an unpatched or misapplied wrapper.
+# Debian's JUCE with the few fixes and speed-ups in cmake/juce-patches, without copying JUCE into the project. At
+# configure time the build folder gets an overlay of Debian's module tree: real folders, a symbolic link for every
+# unchanged file, and a patched copy of each file a patch changes. A patch applies only when its context matches
+# exactly, so a JUCE update that changes a patched file stops the configure step instead of building an unpatched or
+# misapplied module.
 # Only the plug-in format wrappers and the patched modules' own source files compile against the overlay; everything
 # else keeps Debian's paths, so the compiler cache keeps hitting for it, and the overlay is made again only when a
 # patch or JUCE changes.
