@@ -77,6 +77,19 @@ void ReferenceGlow::collectLitArea()
 
     // Logical rectangles of the needed runs (the image bounds sit on whole logical pixels when the direct stretch
     // runs; otherwise the containing integer rectangle is taken).
+    forEachNeededRun([this](int x0, int y0, int x1, int y1) {
+        litArea.add(juce::Rectangle<float>::leftTopRightBottom(
+                        imageBounds.getX() + 2.0f * (float) x0, imageBounds.getY() + 2.0f * (float) y0,
+                        imageBounds.getX() + 2.0f * (float) x1, imageBounds.getY() + 2.0f * (float) y1)
+                        .getSmallestIntegerContainer());
+    });
+}
+
+template <typename Run>
+void ReferenceGlow::forEachNeededRun(Run&& run) const
+{
+    // Each row of tiles, its runs of needed tiles as image pixels [x0, x1) x [y0, y1).
+    const int iw = image.getWidth(), ih = image.getHeight();
     for (int ty = 0; ty < tilesY; ++ty)
     {
         int runStart = -1;
@@ -85,16 +98,10 @@ void ReferenceGlow::collectLitArea()
             const bool needed = tx < tilesX && neededTiles[(size_t) (ty * tilesX + tx)] != 0;
             if (needed && runStart < 0)
                 runStart = tx;
-            if (! needed && runStart >= 0)
-            {
-                const int x0 = runStart * kTile, x1 = juce::jmin(iw, tx * kTile);
-                const int y0 = ty * kTile, y1 = juce::jmin(ih, (ty + 1) * kTile);
-                litArea.add(juce::Rectangle<float>::leftTopRightBottom(
-                                imageBounds.getX() + 2.0f * (float) x0, imageBounds.getY() + 2.0f * (float) y0,
-                                imageBounds.getX() + 2.0f * (float) x1, imageBounds.getY() + 2.0f * (float) y1)
-                                .getSmallestIntegerContainer());
-                runStart = -1;
-            }
+            if (needed || runStart < 0)
+                continue;
+            run(runStart * kTile, ty * kTile, juce::jmin(iw, tx * kTile), juce::jmin(ih, (ty + 1) * kTile));
+            runStart = -1;
         }
     }
 }
@@ -136,34 +143,22 @@ void ReferenceGlow::drawStretched(juce::Graphics& g)
 
     // The stretch done here, one tile row at a time into a band at physical resolution, each run of needed tiles
     // then blitted 1:1 (an integer translation, so without resampling).
-    const int iw = image.getWidth(), ih = image.getHeight();
+    const int iw = image.getWidth();
     const int bandW = iw * factor, bandH = kTile * factor;
     if (band.getWidth() != bandW || band.getHeight() != bandH)
         band = juce::Image(juce::Image::ARGB, bandW, bandH, false);
     const juce::Image::BitmapData src(image, juce::Image::BitmapData::readOnly);
     const float originX = GlowUpscaler::firstPixel(physX), originY = GlowUpscaler::firstPixel(physY);
     const auto toLogical = juce::AffineTransform::scale(1.0f / scale);
-    for (int ty = 0; ty < tilesY; ++ty)
-    {
-        int runStart = -1;
-        for (int tx = 0; tx <= tilesX; ++tx)
+    forEachNeededRun([&](int ix0, int iy0, int ix1, int iy1) {
+        const int x0 = ix0 * factor, x1 = ix1 * factor, y0 = iy0 * factor, y1 = iy1 * factor;
         {
-            const bool needed = tx < tilesX && neededTiles[(size_t) (ty * tilesX + tx)] != 0;
-            if (needed && runStart < 0)
-                runStart = tx;
-            if (needed || runStart < 0)
-                continue;
-            const int x0 = runStart * kTile * factor, x1 = juce::jmin(iw, tx * kTile) * factor;
-            const int y0 = ty * kTile * factor, y1 = juce::jmin(ih, (ty + 1) * kTile) * factor;
-            runStart = -1;
-            {
-                juce::Image::BitmapData dst(band, juce::Image::BitmapData::writeOnly);
-                upscaler.upscale(src, grid, { x0, y0, x1 - x0, y1 - y0 }, dst, x0, 0);
-            }
-            g.drawImageTransformed(band.getClippedImage({ x0, 0, x1 - x0, y1 - y0 }),
-                                   juce::AffineTransform::translation(originX + (float) x0, originY + (float) y0)
-                                       .followedBy(toLogical));
+            juce::Image::BitmapData dst(band, juce::Image::BitmapData::writeOnly);
+            upscaler.upscale(src, grid, { x0, y0, x1 - x0, y1 - y0 }, dst, x0, 0);
         }
-    }
+        g.drawImageTransformed(band.getClippedImage({ x0, 0, x1 - x0, y1 - y0 }),
+                               juce::AffineTransform::translation(originX + (float) x0, originY + (float) y0)
+                                   .followedBy(toLogical));
+    });
 }
 } // namespace plot_reference

@@ -35,6 +35,8 @@ private:
     void collectLitArea();
     void drawStretched(juce::Graphics& g);
     bool borderTilesUnlit() const noexcept;
+    template <typename Run>
+    void forEachNeededRun(Run&& run) const;
 
     static constexpr int kTile = 16;
 
