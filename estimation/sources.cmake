@@ -14,6 +14,7 @@ target_sources(ondrel_estimation
         ${CMAKE_CURRENT_LIST_DIR}/OrderStatistics.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Parallel.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SegmentDetection.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/SampleScreening.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SegmentMeanCapture.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SincDelay.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Smoothing.cpp
