@@ -10,30 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <sys/wait.h>
 
-namespace
-{
-struct ProgramRun
-{
-    int status = -1;
-    juce::String out;
-    juce::String err;
-};
-
-ProgramRun runProgram(const juce::String& arguments, const juce::File& folder)
-{
-    const auto out = folder.getChildFile(".stdout"), err = folder.getChildFile(".stderr");
-    const auto command = "cd " + folder.getFullPathName().quoted() + " && " + juce::String(ONDREL_DURUD_PROGRAM).quoted()
-                         + " " + arguments + " >" + out.getFullPathName().quoted() + " 2>" + err.getFullPathName().quoted()
-                         + " </dev/null";
-    const int raw = std::system(command.toRawUTF8());
-    ProgramRun run { WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out.loadFileAsString(), err.loadFileAsString() };
-    out.deleteFile();
-    err.deleteFile();
-    return run;
-}
-} // namespace
+using tool_test::runProgram;
 
 TEST(ProgramTest, EveryCommandHasHelp)
 {
