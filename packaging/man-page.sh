@@ -105,23 +105,36 @@ level dependent; frequency dependent; drifting.
 [JSON REPORT]
 .PP
 .B \-\-report
-writes an object with the keys
-.BR latency " (estimated_x, estimated_y, inverted, periodic, applied_x, applied_y),"
-.BR coverage " (input_peak_dbfs, negative, positive, bins_filled, distinct_levels, largest_gap),"
-.BR memory " (gap, detected),"
-.BR residual " (snr_db),"
-.BR harmonics " (h2_db to h9_db, thd_percent),"
-.BR verdicts ,
-and with Adaptive
-.BR band " (max_half_width, mean_half_width)."
-A test\-signal measurement adds
+writes one object; a figure that does not apply is null. Its keys:
+.TP
+.B latency
+estimated_x, estimated_y, inverted, periodic, applied_x, applied_y
+.TP
+.B coverage
+input_peak_dbfs, negative, positive, bins_filled, distinct_levels, largest_gap
+.TP
+.B memory
+gap, detected
+.TP
+.B residual
+snr_db
+.TP
+.B harmonics
+h2_db to h9_db, thd_percent
+.TP
+.B verdicts
+the verdicts' texts
+.TP
+.B band
+(Adaptive only) max_half_width, mean_half_width
+.TP
 .B test_signal
-with version, latency (samples, uncertainty, side; set_by_hand, marker_samples
-and marker_side when \-\-latency\-x or \-\-latency\-y replaced the marker's
-estimate), levels and frequencies (dbfs or hz, invariance_db, memory_gap),
-drift_db, static, level_dependent, frequency_dependent, drifting, memory,
-verdicts, sweep_harmonics (hz, measured_db, predicted_db) and steps (hz, dbfs,
-memory_gap, snr_db, verdicts). A figure that does not apply is null.
+(a test\-signal measurement only) version; latency (samples, uncertainty,
+side; set_by_hand, marker_samples and marker_side when \-\-latency\-x or
+\-\-latency\-y replaced the marker's estimate); levels and frequencies (dbfs or
+hz, invariance_db, memory_gap); drift_db; static; level_dependent;
+frequency_dependent; drifting; memory; verdicts; sweep_harmonics (hz,
+measured_db, predicted_db); steps (hz, dbfs, memory_gap, snr_db, verdicts)
 [FILES]
 .TP
 .I ~/.config/Korvath Instruments/Transfer Functions
@@ -138,3 +151,6 @@ ROFF
 help2man --no-info --no-discard-stderr --section=1 \
     --name="measure the static transfer curve of a distortion device offline" \
     --include="$include" --output="$output" "$tool"
+# No hyphenation: option names and words stay whole however narrow the terminal.
+sed -i '0,/^\.TH /{/^\.TH /a .nh
+}' "$output"

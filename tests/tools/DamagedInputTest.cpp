@@ -203,6 +203,7 @@ void writeTestSignalRecording(const juce::File& folder, double leadSeconds)
 {
     const auto written = tool_test::runProgram("signal --rate=44100 -o signal.wav -q", folder);
     ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_TRUE(written.out.isEmpty() && written.err.isEmpty()) << "--quiet: " << written.out << written.err;
     const auto channels = tool_test::readAudio(folder.getChildFile("signal.wav"));
     ASSERT_EQ(channels.size(), 1u);
     ASSERT_TRUE(folder.getChildFile("signal.wav").deleteFile());
