@@ -6,6 +6,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -26,9 +27,11 @@ juce::String checkComplete(const juce::AudioFormatReader& reader, const juce::Fi
     const auto held = AudioFileExtent::framesHeld(file, bytesPerFrame);
     if (! held || *held >= reader.lengthInSamples)
         return {};
-    const auto seconds = [&](std::int64_t frames) { return juce::String(static_cast<double>(frames) / reader.sampleRate, 2); };
-    return file.getFileName() + " is cut short: its header promises " + seconds(reader.lengthInSamples)
-           + " s, the file holds " + seconds(*held) + " s";
+    // What the file holds is rounded down, so that it never reads as the whole of what the header promises.
+    const auto heldSeconds = std::floor(static_cast<double>(*held) / reader.sampleRate * 100.0) / 100.0;
+    return file.getFileName() + " is cut short: its header promises "
+           + juce::String(static_cast<double>(reader.lengthInSamples) / reader.sampleRate, 2) + " s, the file holds "
+           + juce::String(heldSeconds, 2) + " s";
 }
 
 OpenedFile open(juce::AudioFormatManager& formats, const juce::File& file)
