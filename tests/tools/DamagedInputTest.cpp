@@ -58,6 +58,12 @@ void writeInputs(const juce::File& folder)
     ASSERT_TRUE(writeAudio(folder.getChildFile("dry_clicks.wav"), { withSample(withSample(x, kBadAt, -1e30f), kBadAt + 1, 1e30f) }, kRate));
     ASSERT_TRUE(writeAudio(folder.getChildFile("xy_inf.wav"), { x, withSample(y, kBadAt, -inf) }, kRate));
 
+    // The test signal as `signal` writes it, and a copy of it as the wet recording with one bad sample.
+    ASSERT_EQ(tool_test::run({ "signal", "-o", "sig.wav" }, folder).status, 0);
+    const auto signal = tool_test::readAudio(folder.getChildFile("sig.wav"));
+    ASSERT_EQ(signal.size(), 1u);
+    ASSERT_TRUE(writeAudio(folder.getChildFile("wet_sig_inf.wav"), { withSample(signal[0], kBadAt, inf) }, kRate));
+
     // 4.00 s promised, 2.00 s held: WAV (32-bit float) and AIFF (16-bit, whose SSND body starts with 8 more bytes).
     ASSERT_TRUE(writeAudio(folder.getChildFile("dry_cut.wav"), { tone(kPromised) }, kRate));
     cutShort(folder.getChildFile("dry_cut.wav"), "data", 0, kHeld * 4);
@@ -111,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damaged { "an infinite sample in a stereo file's Y", "measure xy_inf.wav -o c.tfunc", 1,
                   "xy_inf.wav's right channel (Y) holds 1 infinite or NaN sample (the first at 1.234 s): nothing was "
                   "measured" },
+        Damaged { "an infinite sample in a recognised test signal", "measure sig.wav wet_sig_inf.wav -o c.tfunc", 1,
+                  "wet_sig_inf.wav holds 1 infinite or NaN sample (the first at 1.234 s): nothing was measured" },
         Damaged { "an infinite sample with the test signal asked for", "measure dry.wav wet_inf.wav --test-signal -o c.tfunc", 1,
                   "wet_inf.wav holds 1 infinite or NaN sample (the first at 1.234 s): nothing was measured" },
         Damaged { "a WAV file cut short", "measure dry_cut.wav wet_long.wav -o c.tfunc", 1,

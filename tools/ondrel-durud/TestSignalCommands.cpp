@@ -64,9 +64,6 @@ int runSignal(const SignalOptions& options, CommandContext& context)
 
 int runTestSignalMeasure(const MeasureOptions& options, CommandContext& context, bool recognised)
 {
-    if (recognised)
-        context.out << "Recognised the test signal in " << options.xFile.getFileName().toStdString()
-                    << ": measuring it as a test signal (as with --test-signal)" << std::endl;
     const auto recording = TestSignalMeasurement::load(options);
     if (! recording.success)
         return fail(context, recording.error);
@@ -102,6 +99,10 @@ int runTestSignalMeasure(const MeasureOptions& options, CommandContext& context,
     if (options.reportToStandardOutput)
         context.dataStream() << report.toStdString() << std::flush;
 
+    // Said once everything has succeeded, so that a failure prints nothing but its error line.
+    if (recognised)
+        context.out << "Recognised the test signal in " << options.xFile.getFileName().toStdString()
+                    << ": measuring it as a test signal (as with --test-signal)" << std::endl;
     if (recording.channelsRead.isNotEmpty())
         context.out << recording.channelsRead.toStdString() << std::endl;
     const auto& l = result.location;
