@@ -70,6 +70,12 @@ void writeInputs(const juce::File& folder)
     ASSERT_TRUE(writeAudio(folder.getChildFile("wet_long.wav"), { tone(kPromised, 0.5) }, kRate));
     ASSERT_TRUE(writeAudio(folder.getChildFile("dry_cut.aiff"), { tone(kPromised) }, kRate, tool_test::Format::Aiff16));
     cutShort(folder.getChildFile("dry_cut.aiff"), "SSND", 8, kHeld * 2);
+    // FLAC: the first half of the file's bytes, whatever its frames; what it holds is found by decoding.
+    const auto flac = folder.getChildFile("dry_cut.flac");
+    ASSERT_TRUE(writeAudio(flac, { tone(kPromised) }, kRate, tool_test::Format::Flac24));
+    juce::MemoryBlock flacBytes;
+    ASSERT_TRUE(flac.loadFileAsData(flacBytes));
+    ASSERT_TRUE(flac.replaceWithData(flacBytes.getData(), flacBytes.getSize() / 2));
 }
 
 struct Damaged
@@ -125,6 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "dry_cut.wav is cut short: its header promises 4.00 s, the file holds 2.00 s" },
         Damaged { "an AIFF file cut short", "measure dry_cut.aiff wet_long.wav -o c.tfunc", 1,
                   "dry_cut.aiff is cut short: its header promises 4.00 s, the file holds 2.00 s" },
+        Damaged { "a FLAC file cut short", "measure dry_cut.flac wet_long.wav -o c.tfunc", 1,
+                  "dry_cut.flac is cut short: its header promises 4.00 s, the file holds " },
         Damaged { "an empty --png", "measure dry.wav wet.wav -o c.tfunc --png=", 2,
                   "--png is empty: name the .png file to write" },
         Damaged { "an empty --report", "measure dry.wav wet.wav --report=", 2,

@@ -1,5 +1,7 @@
 #include "AudioFileExtent.h"
 
+#include <FLAC/stream_decoder.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -51,6 +53,33 @@ std::optional<std::int64_t> aiffDataStart(juce::InputStream& in)
     }
     return std::nullopt;
 }
+// The frames a FLAC file's audio frames hold, decoded to the end: its header's total and JUCE's reader (which pads
+// with zeros) cannot tell. A frame cut short fails its checksum and is not counted.
+std::optional<std::int64_t> flacFramesHeld(const juce::File& file)
+{
+    struct Counter
+    {
+        static FLAC__StreamDecoderWriteStatus write(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                                   const FLAC__int32* const[], void* counted)
+        {
+            *static_cast<std::int64_t*>(counted) += frame->header.blocksize;
+            return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+        }
+        static void error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}
+    };
+    std::unique_ptr<FLAC__StreamDecoder, decltype(&FLAC__stream_decoder_delete)> decoder(FLAC__stream_decoder_new(),
+                                                                                          &FLAC__stream_decoder_delete);
+    if (decoder == nullptr)
+        return std::nullopt;
+    std::int64_t counted = 0;
+    if (FLAC__stream_decoder_init_file(decoder.get(), file.getFullPathName().toRawUTF8(), &Counter::write, nullptr,
+                                       &Counter::error, &counted)
+        != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        return std::nullopt;
+    FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
+    FLAC__stream_decoder_finish(decoder.get());
+    return counted;
+}
 } // namespace
 
 std::optional<std::int64_t> AudioFileExtent::framesHeld(const juce::File& file, int bytesPerFrame)
@@ -63,6 +92,8 @@ std::optional<std::int64_t> AudioFileExtent::framesHeld(const juce::File& file, 
     char riff[12];
     if (in->read(riff, 12) != 12)
         return std::nullopt;
+    if (isId(riff, "fLaC"))
+        return flacFramesHeld(file);
     std::optional<std::int64_t> start;
     if ((isId(riff, "RIFF") || isId(riff, "RF64")) && isId(riff + 8, "WAVE"))
         start = wavDataStart(*in);
