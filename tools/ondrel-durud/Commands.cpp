@@ -24,7 +24,6 @@ int fail(CommandContext& context, const juce::String& message, int status)
 
 namespace
 {
-
 juce::String latencyText(double samples) { return juce::String(samples, 2); }
 
 juce::String describeSettings(const EstimationSettings& s)
