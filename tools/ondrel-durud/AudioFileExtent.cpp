@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace ondrel_cli
 {
@@ -93,7 +95,23 @@ std::optional<std::int64_t> AudioFileExtent::framesHeld(const juce::File& file, 
     if (in->read(riff, 12) != 12)
         return std::nullopt;
     if (isId(riff, "fLaC"))
-        return flacFramesHeld(file);
+    {
+        // A measurement opens each file more than once (recognising the test signal, then reading): decode it once.
+        struct Decoded
+        {
+            juce::int64 size = -1, modified = 0;
+            std::optional<std::int64_t> frames;
+        };
+        static std::mutex lock;
+        static std::map<juce::String, Decoded> decoded;
+        const auto size = file.getSize();
+        const auto modified = file.getLastModificationTime().toMilliseconds();
+        const std::scoped_lock guard(lock);
+        auto& entry = decoded[file.getFullPathName()];
+        if (entry.size != size || entry.modified != modified)
+            entry = { size, modified, flacFramesHeld(file) };
+        return entry.frames;
+    }
     std::optional<std::int64_t> start;
     if ((isId(riff, "RIFF") || isId(riff, "RF64")) && isId(riff + 8, "WAVE"))
         start = wavDataStart(*in);
