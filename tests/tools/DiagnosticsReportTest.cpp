@@ -60,7 +60,9 @@ juce::var measureWithReport(const Recording& r, const juce::File& folder, tool_t
 {
     EXPECT_TRUE(tool_test::writeAudio(folder.getChildFile("x.wav"), { r.x }, kRate));
     EXPECT_TRUE(tool_test::writeAudio(folder.getChildFile("y.wav"), { r.y }, kRate));
-    std::vector<std::string> args { "measure", "x.wav", "y.wav", "--capture=16k", "-o", "c.tfunc", "--report=r.json" };
+    // Mean, the algorithm these fixtures' verdicts were set with (the tool's default is Adaptive, which adds "band").
+    std::vector<std::string> args { "measure", "x.wav", "y.wav", "--capture=16k", "--algorithm=Mean", "-o", "c.tfunc",
+                                    "--report=r.json" };
     args.insert(args.end(), extra.begin(), extra.end());
     run = tool_test::run(args, folder);
     EXPECT_EQ(run.status, 0) << run.err;
