@@ -142,11 +142,12 @@ struct Fit
 class BlockMoments
 {
 public:
-    void build(const Bins& bins, int block)
+    // reach: how far beyond the block the windows go (kMaxWidth for the widest).
+    void build(const Bins& bins, int block, int reach)
     {
         origin = block * kCentresPerBlock + kCentresPerBlock / 2;
-        low = std::max(0, block * kCentresPerBlock - kMaxWidth);
-        high = std::min(kBinCount - 1, block * kCentresPerBlock + kCentresPerBlock - 1 + kMaxWidth);
+        low = std::max(0, block * kCentresPerBlock - reach);
+        high = std::min(kBinCount - 1, block * kCentresPerBlock + kCentresPerBlock - 1 + reach);
         const auto length = static_cast<std::size_t>(high - low + 2);
         prefix.assign(length * kMomentCount, 0.0);
 
@@ -348,7 +349,7 @@ Combined combine(const std::array<Fit, kDirectionCount>& fits, double noise)
 
 // Runs task(block, moments) for every block of grid points, the blocks spread over the threads.
 template <typename Task>
-void forEachBlock(const Bins& bins, unsigned threads, const Task& task)
+void forEachBlock(const Bins& bins, unsigned threads, const Task& task, int reach = kMaxWidth)
 {
     runInParallel(threads, [&](unsigned share) {
         BlockMoments moments;
@@ -357,7 +358,7 @@ void forEachBlock(const Bins& bins, unsigned threads, const Task& task)
             const int firstCentre = block * kCentresPerBlock;
             if (firstCentre + kCentresPerBlock - 1 < bins.first || firstCentre > bins.last)
                 continue;
-            moments.build(bins, block);
+            moments.build(bins, block, reach);
             task(block, moments);
         }
     });
@@ -387,7 +388,7 @@ std::vector<int> findJumps(const Bins& bins, double noise, unsigned threads)
             flagged[static_cast<std::size_t>(c)] =
                 gap > kMinJump && gap > kJumpDeviations * noise * std::sqrt(left.variance + right.variance);
         }
-    });
+    }, kJumpWidth + 1);
     std::vector<int> jumps;
     int c = 0;
     while (c < kBinCount)
