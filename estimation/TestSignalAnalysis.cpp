@@ -235,9 +235,15 @@ TestSignalAnalysis TestSignalAnalyser::analyse(const TestSignalLocation& locatio
                 if (std::any_of(a.jumps.begin(), a.jumps.end(),
                                 [&](double jump) { return std::fabs(masked.x[k] - jump) < a.jumpBand; }))
                     masked.y[k] = kNaN;
-            const bool isReference = s == TestSignal::kReferenceStep;
-            a.steps[s].diagnosis = CaptureDiagnostics::analyse(masked.x, masked.y,
-                                                               isReference ? referenceFit : a.steps[s].curve);
+            // The fits are on the scale of the whole step's output peak, the diagnostics divide by the peak of what
+            // is left: the peak of a curve that jumps may lie in the band.
+            const double left = peakOf(masked.y);
+            if (!(left > 0.0))
+                continue;
+            auto fit = s == TestSignal::kReferenceStep ? referenceFit : a.steps[s].curve;
+            for (double& v : fit)
+                v *= a.steps[s].peakY / left;
+            a.steps[s].diagnosis = CaptureDiagnostics::analyse(masked.x, masked.y, fit);
         }
     }
     double worstLevelDb = kFloorDb, worstFrequencyDb = kFloorDb;

@@ -34,6 +34,17 @@ Device memoryless(double (*curve)(double))
 }
 
 double crossover(double v) { return (v < 0.0 ? -0.055 : 0.055) + 0.945 * v; } // jumps by 11 % of its peak at 0
+// A crossover distortion as Debian's SWH plug-in has it (amp 0.1, smoothing 0.5): a jump of 0.1 at 0 and a dip back
+// to 0 before the curve rises, so that a quiet step's output peaks right beside the jump.
+double crossoverWithADip(double v)
+{
+    constexpr double kAmp = 0.1, kSmooth = 0.5;
+    const double fade = kAmp * kSmooth + 0.0001;
+    double out = std::fabs(v) - kAmp;
+    if (out < 0.0)
+        out *= (1.0 + out / fade) * kSmooth;
+    return v < 0.0 ? -out : out;
+}
 double limiter(double v) { return std::clamp(2.0 * v, -1.0, 1.0); }
 double wrapper(double v) // 2.5 v wrapped into -1..+1: jumps of the whole output range at +-0.4
 {
@@ -100,11 +111,27 @@ TEST_P(TestSignalShapes, MemorylessDevicesAreStaticWhateverTheirShape)
     EXPECT_EQ(a.levelDependent, c.levelDependent) << figures;
     EXPECT_FALSE(a.memory) << figures;
     EXPECT_FALSE(a.frequencyDependent) << figures;
+    if (!c.isStatic)
+        return;
+    // A memoryless device gives no step's own fit a capture verdict either. The reference's verdicts judge the preset's
+    // fit (Mean here), which may fail to follow a steep curve: that is the fit's to say, never noise or memory.
+    for (std::size_t s = 0; s < a.steps.size(); ++s)
+    {
+        const auto& verdicts = a.steps[s].diagnosis.verdicts;
+        if (s != TestSignal::kReferenceStep)
+        {
+            EXPECT_TRUE(verdicts.empty()) << "step " << s + 1 << ": " << verdicts.front();
+            continue;
+        }
+        for (const auto& verdict : verdicts)
+            EXPECT_NE(verdict.find("a fit that cannot follow"), std::string::npos) << verdict;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, TestSignalShapes,
     ::testing::Values(ShapeCase { "CrossoverWithAJump", memoryless(crossover), true, false },
+                      ShapeCase { "CrossoverWithAJumpAndADip", memoryless(crossoverWithADip), true, false },
                       ShapeCase { "HardLimiter", memoryless(limiter), true, false },
                       ShapeCase { "WaveWrapper", memoryless(wrapper), true, false },
                       ShapeCase { "WaveFolder", memoryless(folder), true, false },
