@@ -96,8 +96,16 @@ void paintPanel(juce::Graphics& g, juce::Rectangle<float> inner, const juce::Str
     {
         juce::Graphics::ScopedSaveState saved(g);
         g.reduceClipRegion(inner.toNearestInt());
-        for (const auto& trace : traces)
+        // The reference first, then the others from the last to the first: the quietest level, the shortest curve,
+        // ends on top, where the louder curves that run along it cannot hide it.
+        std::vector<const Trace*> order;
+        for (std::size_t t = traces.size(); t-- > 1;)
+            order.push_back(&traces[t]);
+        if (!traces.empty())
+            order.insert(order.begin(), &traces.front());
+        for (const auto* drawn : order)
         {
+            const auto& trace = *drawn;
             juce::Path path;
             for (int i = 0; i < kPoints; ++i)
             {
