@@ -165,6 +165,8 @@ TEST(EvenCurveMarker, TheMarkerReadsTheLatencyFromTheOrderThatCarriesTheOutput)
         { "half-wave rectifier", [](double v) { return std::max(v, 0.0); }, 12.3, 1 },
         { "tanh(3x)", [](double v) { return std::tanh(3.0 * v); }, 3.6, 1 },
         { "inverting clipper", [](double v) { return -std::clamp(2.0 * v, -0.8, 0.8); }, 5.0, 1 },
+        // Folded so far that the third harmonic of the half-scale marker outweighs its fundamental.
+        { "wave-wrapper sin(9x)", [](double v) { return std::sin(9.0 * v); }, 5.25, 3 },
     };
     for (const auto& c : cases)
     {

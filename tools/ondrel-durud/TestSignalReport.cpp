@@ -65,7 +65,8 @@ juce::StringArray TestSignalReport::lines(const Service::TestSignalLocation& loc
             + (location.latency >= 0.0 ? "Y late, used as latency X" : "X late, used as latency Y") + "), uncertainty "
             + juce::String(location.uncertainty, 3) + " samples" + (location.inverted ? "; the device inverts" : "")
             + (location.latencyOrder > 1 ? "; read from the response's harmonic " + juce::String(location.latencyOrder)
-                                               + ", which carries more of it than the fundamental (an even curve)"
+                                               + ", which carries more of it than the fundamental"
+                                               + (location.latencyOrder % 2 == 0 ? " (an even curve)" : "")
                                          : juce::String()));
     for (std::size_t s = 0; s < a.steps.size(); ++s)
     {
