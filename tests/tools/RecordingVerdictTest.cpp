@@ -13,6 +13,7 @@
 #include <functional>
 #include <random>
 #include <regex>
+#include <sys/wait.h>
 
 namespace
 {
@@ -191,5 +192,50 @@ TEST(RecordingVerdictTest, TheTestSignalsFilesSwappedAreNamedSoAndNothingIsWritt
     EXPECT_EQ(run.status, ondrel_cli::kExitFailure);
     EXPECT_TRUE(contains(run.err, "the files are likely swapped")) << run.err;
     EXPECT_EQ(tool_test::fileNamesIn(scratch.get()), juce::StringArray({ "dry.wav", "wet.wav" }));
+}
+// The built program run as a user runs it, in folder; its status and what it printed.
+tool_test::RunResult runProgram(const juce::String& arguments, const juce::File& folder)
+{
+    const auto out = folder.getChildFile(".stdout"), err = folder.getChildFile(".stderr");
+    const auto command = "cd " + folder.getFullPathName().quoted() + " && " + juce::String(ONDREL_DURUD_PROGRAM).quoted()
+                         + " " + arguments + " >" + out.getFullPathName().quoted() + " 2>" + err.getFullPathName().quoted()
+                         + " </dev/null";
+    const int raw = std::system(command.toRawUTF8());
+    tool_test::RunResult run { WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out.loadFileAsString().toStdString(),
+                               err.loadFileAsString().toStdString() };
+    out.deleteFile();
+    err.deleteFile();
+    return run;
+}
+
+TEST(RecordingVerdictTest, TheBuiltProgramMeasuresARectifierThroughItsOwnTestSignal)
+{
+    test_support::ScratchFolder scratch;
+    ASSERT_EQ(runProgram("signal -o test.wav", scratch.get()).status, 0);
+    const auto written = tool_test::readAudio(scratch.get().getChildFile("test.wav"));
+    ASSERT_EQ(written.size(), 1u);
+    // The device: a full-wave rectifier 20.25 samples late.
+    std::vector<float> wet;
+    for (const double v : Service::SincDelay::read(written[0], 0, written[0].size(), 20.25))
+        wet.push_back(static_cast<float>(std::fabs(v)));
+    ASSERT_TRUE(tool_test::writeAudio(scratch.get().getChildFile("wet.wav"), { wet }, kRate));
+
+    const auto measured = runProgram("measure test.wav wet.wav -o r.tfunc", scratch.get());
+    ASSERT_EQ(measured.status, 0) << measured.err;
+    EXPECT_TRUE(contains(measured.out, "Latency from the marker: 20.250 samples (Y late, used as latency X)"))
+        << measured.out;
+    EXPECT_TRUE(contains(measured.out, "read from the response's harmonic 2, which carries more of it than the "
+                                       "fundamental (an even curve)"))
+        << measured.out;
+
+    // The same device measured with noise and --auto-latency: one error line, nothing applied or written.
+    const auto noise = noiseThrough(fullWave, 20);
+    ASSERT_TRUE(tool_test::writeAudio(scratch.get().getChildFile("x.wav"), { noise.x }, kRate));
+    ASSERT_TRUE(tool_test::writeAudio(scratch.get().getChildFile("y.wav"), { noise.y }, kRate));
+    const auto guessed = runProgram("measure x.wav y.wav --auto-latency --capture=64k -o plain.tfunc", scratch.get());
+    EXPECT_EQ(guessed.status, 1) << guessed.out;
+    EXPECT_EQ(guessed.err.rfind("ondrel-durud: error: no latency found", 0), 0u) << guessed.err;
+    EXPECT_EQ(guessed.err.find('\n'), guessed.err.size() - 1) << "one line";
+    EXPECT_FALSE(scratch.get().getChildFile("plain.tfunc").existsAsFile());
 }
 } // namespace
