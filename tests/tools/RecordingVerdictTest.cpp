@@ -81,6 +81,16 @@ TEST(RecordingVerdictTest, AnEvenCurveFindsNoLatencyAndAppliesNone)
     EXPECT_EQ(tool_test::fileNamesIn(scratch.get()), juce::StringArray({ "x.wav", "y.wav" })) << "nothing written";
 }
 
+TEST(RecordingVerdictTest, AHalfWaveRectifierStillHasItsLatencyFound)
+{
+    test_support::ScratchFolder scratch;
+    const auto run = measure(noiseThrough([](double v) { return std::max(v, 0.0); }, 17), scratch.get(),
+                             { "--auto-latency", "--algorithm=Adaptive" });
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "Estimated latency of Y against X: 17.00 samples")) << run.out;
+    EXPECT_TRUE(contains(run.out, "Verdict: the capture looks sound")) << run.out;
+}
+
 TEST(RecordingVerdictTest, AnEvenCurveWithItsLatencySetByHandSaysWhatIsTrueOfItsHarmonics)
 {
     test_support::ScratchFolder scratch;
@@ -182,6 +192,46 @@ TEST(RecordingVerdictTest, TheTestSignalFindsARectifiersLatencyFromItsSecondHarm
     EXPECT_LT(static_cast<double>(section["latency"]["uncertainty"]), 0.1);
     EXPECT_EQ(static_cast<int>(section["latency"]["order"]), 2);
     EXPECT_FALSE(static_cast<bool>(section["memory"])) << "aligned right, a rectifier has no memory\n" << run.out;
+}
+
+TEST(RecordingVerdictTest, TestSignalRecordingsThatCannotBeAMeasurementAreNeverCalledStatic)
+{
+    struct Case
+    {
+        const char* name;
+        Files files;
+        const char* firstVerdict; // nullptr: the static verdict
+    };
+    const auto halfWave = testSignalThrough([](double v) { return std::max(v, 0.0); }, 12.3);
+    auto same = halfWave;
+    same.wet = same.dry;
+    // The recorder's gain 4 dB too high: the loudest steps clip at full scale.
+    const auto clipped = testSignalThrough([](double v) { return std::clamp(1.6 * std::tanh(v), -1.0, 1.0); }, 12.3);
+    const Case cases[] = {
+        { "a half-wave rectifier", halfWave, nullptr },
+        { "the dry recording given twice", same, "X and Y are the same signal" },
+        { "the wet recording clipped", clipped, "Y is held at digital full scale" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test_support::ScratchFolder scratch;
+        const auto run = measureSignal(c.files, scratch.get());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto section = juce::JSON::parse(scratch.get().getChildFile("r.json").loadFileAsString())["test_signal"];
+        const auto first = section["verdicts"][0].toString().toStdString();
+        EXPECT_TRUE(contains(run.out, "Verdict: " + first)) << run.out;
+        if (c.firstVerdict == nullptr)
+        {
+            EXPECT_TRUE(static_cast<bool>(section["static"])) << run.out;
+            EXPECT_NEAR(static_cast<double>(section["latency"]["samples"]), 12.3, 0.02);
+            EXPECT_EQ(static_cast<int>(section["latency"]["order"]), 1) << "a half-wave rectifier keeps its fundamental";
+            continue;
+        }
+        EXPECT_EQ(first.rfind(c.firstVerdict, 0), 0u) << first;
+        EXPECT_FALSE(static_cast<bool>(section["static"]));
+        EXPECT_FALSE(contains(run.out, "the preset is trustworthy")) << run.out;
+    }
 }
 
 TEST(RecordingVerdictTest, TheTestSignalsFilesSwappedAreNamedSoAndNothingIsWritten)
