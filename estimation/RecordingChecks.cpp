@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 
 namespace Service
@@ -13,6 +14,7 @@ const double kPi = std::acos(-1.0);
 // Upward zero crossings needed to call a signal periodic: a few periods.
 constexpr int kMinCrossings = 4;
 constexpr double kFloorDb = -200.0;
+constexpr std::size_t kRotationResync = 256;
 
 double peakOf(const std::vector<double>& values)
 {
@@ -107,13 +109,20 @@ RecordingDiagnosis::Tone RecordingChecks::tone(const std::vector<double>& values
         return result;
     const double frequency = (crossings - 1) / (lastCrossing - firstCrossing);
 
-    // The least-squares sinusoid (and offset) at that frequency; what it leaves is the distortion and noise.
+    // The least-squares sinusoid (and offset) at that frequency; what it leaves is the distortion and noise. The
+    // sine and cosine come from a rotation, recomputed exactly every kRotationResync samples.
+    const double omega = 2.0 * kPi * frequency;
+    const std::complex<double> step = std::polar(1.0, omega);
+    const auto rotation = [&](std::size_t k, std::complex<double> previous) {
+        return k % kRotationResync == 0 ? std::polar(1.0, omega * static_cast<double>(k)) : previous * step;
+    };
     std::array<std::array<double, 4>, 3> m {};
     double energy = 0.0;
+    std::complex<double> z;
     for (std::size_t k = 0; k < n; ++k)
     {
-        const double phase = 2.0 * kPi * frequency * static_cast<double>(k);
-        const std::array<double, 3> basis { std::sin(phase), std::cos(phase), 1.0 };
+        z = rotation(k, z);
+        const std::array<double, 3> basis { z.imag(), z.real(), 1.0 };
         for (int i = 0; i < 3; ++i)
         {
             for (int j = 0; j < 3; ++j)
@@ -127,8 +136,8 @@ RecordingDiagnosis::Tone RecordingChecks::tone(const std::vector<double>& values
     double left = 0.0;
     for (std::size_t k = 0; k < n; ++k)
     {
-        const double phase = 2.0 * kPi * frequency * static_cast<double>(k);
-        const double e = values[k] - (m[0][3] * std::sin(phase) + m[1][3] * std::cos(phase) + m[2][3]);
+        z = rotation(k, z);
+        const double e = values[k] - (m[0][3] * z.imag() + m[1][3] * z.real() + m[2][3]);
         left += e * e;
     }
     result.frequency = frequency;
