@@ -2,6 +2,8 @@
 // status line.
 #include "EditorFixture.h"
 
+#include <random>
+
 namespace
 {
 using EditorDiagnosticsTest = EditorFixture;
@@ -69,6 +71,33 @@ TEST_F(EditorDiagnosticsTest, DetectLatencyExplainsWhatStopsIt)
     click(ed.getFreezeButton());
     ed.detectLatency();
     EXPECT_FALSE(ed.isDetectingLatency()) << "the latencies are not set while frozen";
+}
+
+TEST_F(EditorDiagnosticsTest, DetectLatencyAppliesNothingForAnEvenCurve)
+{
+    // Noise through a full-wave rectifier: |x| follows no sign of x, so no lag correlates.
+    static const auto noise = [] {
+        std::mt19937_64 random(21);
+        std::normal_distribution<double> gaussian(0.0, 0.3);
+        std::vector<double> values(65536);
+        for (auto& v : values)
+            v = gaussian(random);
+        return values;
+    }();
+    const Signal x = [](std::int64_t i) { return noise[(size_t) (i % 65536)]; };
+    const Signal y = [](std::int64_t i) { return std::abs(noise[(size_t) ((i + 65536 - 9) % 65536)]); };
+    feed(32768, x, y);
+
+    auto& ed = openEditor();
+    setPlain(ParameterIds::latencyY, 7.0f); // the user's own setting stays
+    ASSERT_TRUE(treeHolds(*processor, ParameterIds::latencyY, 7.0f));
+    ed.detectLatency();
+    ASSERT_TRUE(pumpMessagesUntil([&] { return ! ed.isDetectingLatency(); }));
+    const auto message = ed.getTooltipPanel().getStatusMessage();
+    EXPECT_TRUE(message.startsWith("No latency found: X and Y hardly correlate")) << message;
+    EXPECT_TRUE(message.contains("an even curve such as a rectifier")) << message;
+    EXPECT_FLOAT_EQ(processor->parameters.getRawParameterValue(ParameterIds::latencyX)->load(), 0.0f);
+    EXPECT_FLOAT_EQ(processor->parameters.getRawParameterValue(ParameterIds::latencyY)->load(), 7.0f);
 }
 
 TEST_F(EditorDiagnosticsTest, ClosingTheEditorDuringADetectionDropsItsResult)
