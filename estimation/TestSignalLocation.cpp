@@ -227,6 +227,7 @@ TestSignalLocation TestSignalLocator::locate(const std::vector<float>& dry, cons
         return location;
     }
     // Everything else is in place: a caller that sets the latency itself may still use the location.
+    location.stepsInPlace = true;
     if (!latency.found)
     {
         location.error = latency.error;

@@ -29,6 +29,8 @@ struct TestSignalLocation
     int latencyOrder = 1; // the harmonic order of the response the latency was read from (2 for a rectifier)
     double markerPeak = 0.0;       // the marker's peak in the dry recording (TestSignal::kMarkerAmplitude played as is)
     std::size_t completeSteps = 0; // steps whose analysed window lies wholly inside both recordings
+    // Every step is there at its level: only the latency may be missing (complete then says whether it was found).
+    bool stepsInPlace = false;
 
     // Index in the recording of the marker's first sample.
     long long markerStart() const { return offset + static_cast<long long>(layout.markerStart); }

@@ -25,7 +25,12 @@ target_sources(ondrel_estimation
         ${CMAKE_CURRENT_LIST_DIR}/TestSignal.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TestSignalAnalysis.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TestSignalLocation.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/WindowScan.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/WindowScan.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/filters/FilterModelData.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/filters/FilterModelFit.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/filters/FilterModelSearch.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/filters/FilterSections.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/filters/LevenbergMarquardt.cpp)
 
 # The fast paths must give bit-for-bit the results of the plain formulas: no fused multiply-adds.
 target_compile_options(ondrel_estimation PRIVATE -ffp-contract=off)
