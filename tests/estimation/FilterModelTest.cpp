@@ -1,6 +1,6 @@
 // The filter model on devices built of known filters around known curves, at two noise levels: the structure, the
 // core curve, the filters and the latency it finds, and that it refuses what no static curve between filters explains.
-#include "FilteredDevice.h"
+#include "support/FilteredDevice.h"
 
 #include "estimation/TestSignal.h"
 #include "estimation/TestSignalLocation.h"

@@ -78,6 +78,10 @@ int runMeasure(const MeasureOptions& options, CommandContext& context)
         return fail(context, "test signal: " + recognition.reason);
     if (recognition.found && ! options.testSignal && (options.captureGiven || options.autoLatency))
         return fail(context, options.xFile.getFileName() + " holds the test signal: " + kTestSignalConflict, kExitUsage);
+    if (options.filters && ! (options.testSignal || recognition.found))
+        return fail(context, "--filters fits a model to the test signal, and " + recognition.reason
+                                 + ": record the device with the signal command's file",
+                    kExitUsage);
     if (options.testSignal || recognition.found)
         return runTestSignalMeasure(options, context, ! options.testSignal);
 

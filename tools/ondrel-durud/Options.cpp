@@ -199,6 +199,8 @@ const std::vector<OptionSpec>& optionTable()
         { "test-signal", false, kMeasure,
           [](const juce::String&, ParsedCommandLine& p) { return (p.measure.testSignal = true), juce::String(); },
           nullptr, nullptr, nullptr, { "capture", "auto-latency" }, kTestSignalConflictText },
+        { "filters", false, kMeasure,
+          [](const juce::String&, ParsedCommandLine& p) { return (p.measure.filters = true), juce::String(); } },
         { "rate", true, kSignal, readRate },
         { "seconds-per-step", true, kSignal, readStepSeconds },
         { "quiet", false, kMeasure | kInspect | kDemo | kSignal,
@@ -493,6 +495,9 @@ juce::String helpText(Command command)
                    "                            the preset is the 0 dBFS 997 Hz step's curve.\n"
                    "                            Recognised without the option too. Reads the\n"
                    "                            files from their start, at most " + readLimit + " s\n"
+                   "  --filters                 with the test signal: find the filters before\n"
+                   "                            and after the device's curve and save the curve\n"
+                   "                            between them as the preset\n"
                    "  -q, --quiet               print only errors\n"
                    "  -h, --help                this text\n"
                    "\n"

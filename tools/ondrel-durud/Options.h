@@ -48,6 +48,7 @@ struct MeasureOptions
     juce::File report;     // optional: the capture diagnostics as JSON
     bool reportToStandardOutput = false; // --report=-: the JSON is the only thing on standard output
     bool testSignal = false; // X holds the test signal that the signal command writes
+    bool filters = false;    // fit the filter model to the test signal and save the curve between its filters
     bool captureGiven = false; // --capture was given (a recognised test signal refuses it)
 };
 

@@ -3,6 +3,7 @@
 
 #include "CurveFiles.h"
 #include "CurvePicture.h"
+#include "FilterModelReport.h"
 #include "TestSignalMeasurement.h"
 #include "TestSignalPicture.h"
 #include "TestSignalReport.h"
@@ -69,24 +70,35 @@ int runTestSignalMeasure(const MeasureOptions& options, CommandContext& context,
         return fail(context, recording.error);
 
     ProgressLine progress(context.err, context.progressEnabled);
-    const auto result = TestSignalMeasurement::measure(recording, options.settings, progress);
+    const auto result = TestSignalMeasurement::measure(recording, options.settings, progress, options.filters);
     if (! result.success)
         return fail(context, "test signal: " + result.error);
 
     auto lines = TestSignalReport::lines(result.location, result.analysis);
     auto report = TestSignalReport::json(result.location, result.analysis);
     markHandLatency(result, lines, report);
+    // With the filter model the preset is the curve between the filters; a refused model leaves the plain one.
+    const bool core = result.filters && ! result.model.presetCurve.empty();
+    const auto& presetCurve = core ? result.model.presetCurve : result.analysis.presetCurve;
+    if (result.filters)
+    {
+        if (result.latencyUnsure)
+            lines.add("The marker's quarters disagree on the latency, as filters spread the sweep's delay: the steps "
+                      "are aligned at its whole-marker estimate, and the filter model fits its own");
+        lines.addArray(FilterModelReport::lines(result.model));
+        report = FilterModelReport::addTo(report, result.model);
+    }
 
     StagedFiles files;
     if (options.output != juce::File())
     {
-        auto preset = CurveFiles::presetBytes(result.analysis.presetCurve, options.artist);
+        auto preset = CurveFiles::presetBytes(presetCurve, options.artist);
         if (preset.isEmpty())
             return fail(context, "the estimated curve could not be stored");
         files.add(options.output, std::move(preset));
     }
     if (options.csv != juce::File())
-        files.add(options.csv, utf8(CurveFiles::csvText(result.analysis.presetCurve)));
+        files.add(options.csv, utf8(CurveFiles::csvText(presetCurve)));
     const auto named = options.output != juce::File() ? options.output : options.xFile;
     if (options.png != juce::File())
         files.add(options.png, CurvePicture::pngBytes(TestSignalPicture::render(

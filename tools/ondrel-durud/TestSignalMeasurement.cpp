@@ -165,10 +165,17 @@ TestSignalRecognition TestSignalMeasurement::recognise(const MeasureOptions& opt
 }
 
 TestSignalResult TestSignalMeasurement::measure(const Recording& recording, const EstimationSettings& settings,
-                                                ProgressLine& progress)
+                                                ProgressLine& progress, bool filters)
 {
     TestSignalResult result;
+    result.filters = filters;
     result.location = Service::TestSignalLocator::locate(recording.x, recording.y, recording.sampleRate);
+    if (filters && ! result.location.complete && result.location.stepsInPlace && ! settings.latencyGiven
+        && std::isfinite(result.location.latency))
+    {
+        result.location.complete = true;
+        result.latencyUnsure = true;
+    }
     if (! result.location.complete)
     {
         result.error = result.location.error;
@@ -196,6 +203,17 @@ TestSignalResult TestSignalMeasurement::measure(const Recording& recording, cons
     {
         result.error = result.analysis.error;
         return result;
+    }
+    if (filters)
+    {
+        progress.run("Fitting the filter model (first-order sections before and after the curve)...", [&] {
+            result.model = Service::FilterModelSearch::search(result.location, recording.x, recording.y);
+        });
+        if (! result.model.success)
+        {
+            result.error = "filter model: " + result.model.error;
+            return result;
+        }
     }
     result.success = true;
     return result;

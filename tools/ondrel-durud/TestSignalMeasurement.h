@@ -6,6 +6,7 @@
 #include "Measurement.h"
 
 #include "estimation/TestSignalAnalysis.h"
+#include "estimation/filters/FilterModelSearch.h"
 
 #include <juce_core/juce_core.h>
 
@@ -19,6 +20,9 @@ struct TestSignalResult
     Service::TestSignalAnalysis analysis;
     bool latencySetByHand = false; // --latency-x or --latency-y replaced the marker's estimate
     double markerLatency = 0.0;    // the marker's own estimate (as TestSignalLocation::latency)
+    bool filters = false;          // the filter model was fitted
+    bool latencyUnsure = false;    // the marker's quarters disagreed; with filters the steps are aligned all the same
+    Service::FilterModelResult model;
 };
 
 // Whether X holds the test signal, and when it does not, why (a clause that names the file).
@@ -42,8 +46,9 @@ public:
     // the signal then ends within the read limit (kMaxTestSignalSeconds from the file's start).
     static TestSignalRecognition recognise(const MeasureOptions& options);
 
-    // The whole analysis of a loaded recording; latencies given in settings replace the marker's.
+    // The whole analysis of a loaded recording; latencies given in settings replace the marker's. With filters, the
+    // filter model too, and a latency the marker's quarters disagree on (as filters make them) is used all the same.
     static TestSignalResult measure(const Recording& recording, const EstimationSettings& settings,
-                                    ProgressLine& progress);
+                                    ProgressLine& progress, bool filters = false);
 };
 } // namespace ondrel_cli

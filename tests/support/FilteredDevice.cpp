@@ -1,4 +1,4 @@
-#include "FilteredDevice.h"
+#include "support/FilteredDevice.h"
 
 #include <cmath>
 #include <complex>
