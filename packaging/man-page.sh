@@ -158,6 +158,13 @@ hz, invariance_db, memory_gap); drift_db; static; level_dependent;
 frequency_dependent; drifting; memory; verdicts; jumps; jump_band;
 sweep_harmonics (hz, measured_db, predicted_db); steps (hz, dbfs, memory_gap,
 step_fit_snr_db, verdicts)
+.TP
+.B test_signal.model
+(\-\-filters only) structure (static, wiener, hammerstein, wiener_hammerstein
+or none); input_filter and output_filter (lists of type, lowpass or
+highpass, and hz; empty when refused); latency (samples, positive: Y late);
+residual_db; floor_db; static_residual_db; between_harmonics_db; split_margin_db (null without
+filters); position_determined; evaluations; verdicts
 [FILES]
 .TP
 .I ~/.config/Korvath Instruments/Transfer Functions

@@ -191,6 +191,10 @@ FilterModelResult FilterModelSearch::search(const FilterModelData& data)
         return result;
     }
     const double total = data.totalPower();
+    double between = 0.0;
+    for (const auto& s : data.steps)
+        between += s.between;
+    result.betweenDb = 10.0 * std::log10(std::max(1e-30, between / total));
     result.floorDb = std::max(kLowestFloorDb,
                               10.0 * std::log10(std::max(1e-30, data.noisePower * data.steps.size() / total)));
 
@@ -284,13 +288,25 @@ FilterModelResult FilterModelSearch::search(const FilterModelData& data)
     result.positionDetermined = std::isnan(result.splitMarginDb) || result.splitMarginDb >= kSplitMarginDb;
 
     const double above = result.residualDb - result.floorDb;
-    if (above > kAcceptAboveFloorDb)
+    if (result.floorDb > kHighestFloorDb)
+    {
+        // The yardstick itself is gone: a residual near a floor this high says nothing about the model.
+        result.structure = FilterStructure::none;
+        result.verdicts.push_back(format("No filter model can be judged: the reference step and its repeat differ by "
+                                         "%.1f dB of the output (the device drifts, or the recording is mostly "
+                                         "noise), so no residual can show that a model explains the device.",
+                                         result.floorDb));
+    }
+    else if (above > kAcceptAboveFloorDb)
     {
         result.structure = FilterStructure::none;
         result.verdicts.push_back(format("No filter model explains this device: the best model leaves a residual of "
-                                         "%.1f dB, %.1f dB above the recording's noise floor of %.1f dB (a curve "
-                                         "that depends on level or time, or filters that are not first order).",
-                                         result.residualDb, above, result.floorDb));
+                                         "%.1f dB, %.1f dB above the recording's noise floor of %.1f dB",
+                                         result.residualDb, above, result.floorDb)
+                                  + format(", %.1f dB of it between the tones' harmonics (a curve that depends on "
+                                           "level or time, filters that are not first order, or a device that "
+                                           "aliases).",
+                                           result.betweenDb));
     }
     else
     {

@@ -29,6 +29,9 @@ struct FilterModelResult
     double residualDb = 0.0;
     double floorDb = 0.0;
     double staticResidualDb = 0.0; // the curve alone, no filters
+    // The part of the residual no model of harmonics can lower: what lies between the tones' harmonics (noise, a
+    // device's aliasing, modulation), relative to the output power as residualDb.
+    double betweenDb = 0.0;
     // The residual's rise when the section that moves most easily changes side; NaN without sections.
     double splitMarginDb = 0.0;
     bool positionDetermined = true;
@@ -49,6 +52,8 @@ public:
     static constexpr int kMaxSections = 3;
     static constexpr double kSectionWorthDb = 1.0;  // a section must lower the residual by this much
     static constexpr double kAcceptAboveFloorDb = 6.0;
+    // A noise floor above this (the repeat differs from the reference by over 3 % of the output) judges nothing.
+    static constexpr double kHighestFloorDb = -30.0;
     static constexpr double kSplitMarginDb = 1.0;   // below this the side of the filters is undetermined
     static constexpr int kScreenEvaluations = 25;   // per split of a mix
     static constexpr int kRefinedCandidates = 2;    // per number of sections, refined in full
