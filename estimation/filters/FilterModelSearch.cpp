@@ -16,8 +16,9 @@ namespace
 {
 const double kPi = std::acos(-1.0);
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-// The lowest floor trusted: the precision of a 32-bit float recording and of the harmonics' estimates.
-constexpr double kLowestFloorDb = -120.0;
+// The lowest floor trusted: the model's own precision. A noise-free Wiener-Hammerstein device of tanh(3x), run at 4x
+// and recorded as 32-bit floats, leaves -110.6 dB (the spline's and the resampling's), its repeat nothing.
+constexpr double kLowestFloorDb = -100.0;
 // The sweep's magnitude carries the curve's compression at each frequency's level, its phase only the filters': the
 // magnitude counts less in the start.
 constexpr double kMagnitudeWeight = 0.3;
@@ -191,6 +192,11 @@ FilterModelResult FilterModelSearch::search(const FilterModelData& data)
         return result;
     }
     const double total = data.totalPower();
+    if (!(total > 0.0) || !std::isfinite(total))
+    {
+        result.error = "the wet recording is silent over the steps";
+        return result;
+    }
     double between = 0.0;
     for (const auto& s : data.steps)
         between += s.between;

@@ -164,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase { "WienerHammerstein1e4", kInput, kOutput, saturation, 1e-4, FilterStructure::wienerHammerstein, true, 0.001, 0.0005, 0.1, 0.05, 1.0 },
         FilterCase { "Compressor1e4", kNone, kOutput, nullptr, 1e-4, FilterStructure::none, true, 0, 0, 0, 0, 0 },
         FilterCase { "Linear1e4", { { false, 2000.0 } }, kNone, gain, 1e-4, FilterStructure::wiener, false, 0.001, 0.0005, 0.1, 0.05, 1.0 },
+        FilterCase { "WienerHammersteinNoiseFree", kInput, kOutput, saturation, 0.0, FilterStructure::wienerHammerstein, true, 0.001, 0.0005, 0.1, 0.05, 1.0 },
         FilterCase { "Static1e3", kNone, kNone, saturation, 1e-3, FilterStructure::staticCurve, true, 0.005, 0.0015, 0.1, 0.05, 1.0 },
         FilterCase { "Wiener1e3", kInput, kNone, saturation, 1e-3, FilterStructure::wiener, true, 0.005, 0.0015, 0.1, 0.05, 1.0 },
         FilterCase { "Hammerstein1e3", kNone, kOutput, saturation, 1e-3, FilterStructure::hammerstein, true, 0.005, 0.0015, 0.1, 0.05, 1.0 },

@@ -130,7 +130,7 @@ std::vector<float> run(const Device& device, const std::vector<float>& in, doubl
     // Both resampling filters delay by (kTaps - 1) / 2 high-rate samples: together a whole number of base samples.
     const long long filterDelay = (kTaps - 1) / kFactor;
     std::mt19937 random(20261213);
-    std::normal_distribution<double> gauss(0.0, noise);
+    std::normal_distribution<double> gauss(0.0, noise > 0.0 ? noise : 1.0); // drawn only when noise > 0
     std::vector<float> out(in.size(), 0.0f);
     for (std::size_t n = 0; n < in.size(); ++n)
     {
