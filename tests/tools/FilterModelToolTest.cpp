@@ -3,6 +3,8 @@
 // console line must name the device's filters, or refuse a device no filter model explains.
 #include "ToolTestSupport.h"
 
+#include "FilterModelPicture.h"
+#include "TestSignalPicture.h"
 #include "support/FilteredDevice.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +33,7 @@ tool_test::RunResult measure(const FilteredDevices::Device& device, const juce::
     EXPECT_TRUE(tool_test::writeAudio(folder.getChildFile("dry.wav"), { writtenSignal() }, kRate));
     EXPECT_TRUE(tool_test::writeAudio(folder.getChildFile("wet.wav"), { wet }, kRate));
     return tool_test::run({ "measure", "dry.wav", "wet.wav", "--test-signal", "--filters", "-o", "c.tfunc",
-                            "--csv=c.csv", "--report=r.json" },
+                            "--csv=c.csv", "--report=r.json", "--png=c.png" },
                           folder);
 }
 
@@ -76,6 +78,9 @@ TEST(FilterModelTool, NamesTheFiltersAroundTheCurveAndSavesTheCurveBetweenThem)
         ++checked;
     }
     EXPECT_GT(checked, 16000);
+    // The picture gains the model's row: the core and the filters under the test signal's panels.
+    const auto picture = juce::ImageFileFormat::loadFrom(scratch.get().getChildFile("c.png"));
+    EXPECT_EQ(picture.getHeight(), ondrel_cli::TestSignalPicture::kHeight + ondrel_cli::FilterModelPicture::kHeight);
     EXPECT_TRUE(scratch.get().getChildFile("c.tfunc").existsAsFile());
 }
 

@@ -3,6 +3,7 @@
 
 #include "CurveFiles.h"
 #include "CurvePicture.h"
+#include "FilterModelPicture.h"
 #include "FilterModelReport.h"
 #include "TestSignalMeasurement.h"
 #include "TestSignalPicture.h"
@@ -101,9 +102,14 @@ int runTestSignalMeasure(const MeasureOptions& options, CommandContext& context,
         files.add(options.csv, utf8(CurveFiles::csvText(presetCurve)));
     const auto named = options.output != juce::File() ? options.output : options.xFile;
     if (options.png != juce::File())
-        files.add(options.png, CurvePicture::pngBytes(TestSignalPicture::render(
-                                   result.analysis, named.getFileName() + "  |  test signal  |  "
-                                                        + options.settings.algorithmName)));
+    {
+        auto picture = TestSignalPicture::render(result.analysis, named.getFileName() + "  |  test signal  |  "
+                                                                      + options.settings.algorithmName);
+        if (result.filters)
+            picture = FilterModelPicture::render(picture, result.model, result.analysis.presetCurve,
+                                                 result.location.layout.rate);
+        files.add(options.png, CurvePicture::pngBytes(picture));
+    }
     if (options.report != juce::File())
         files.add(options.report, utf8(report));
     if (const auto error = files.commit(); error.isNotEmpty())
