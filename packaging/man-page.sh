@@ -163,7 +163,7 @@ step_fit_snr_db, verdicts)
 (\-\-filters only) structure (static, wiener, hammerstein, wiener_hammerstein
 or none); input_filter and output_filter (lists of type, lowpass or
 highpass, and hz; empty when refused); latency (samples, positive: Y late);
-residual_db; floor_db; static_residual_db; between_harmonics_db; split_margin_db (null without
+residual_db; floor_db; static_residual_db; between_harmonics_db; repeat_db; split_margin_db (null without
 filters); position_determined; evaluations; verdicts
 [FILES]
 .TP

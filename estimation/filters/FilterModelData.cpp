@@ -81,6 +81,14 @@ Complex sweepResponse(const std::vector<float>& wet, const TestSignalLocation& l
 }
 } // namespace
 
+std::size_t FilterModelData::rows() const
+{
+    std::size_t n = 0;
+    for (const auto& s : steps)
+        n += 2 * s.harmonics.size() - 1;
+    return n;
+}
+
 double FilterModelData::totalPower() const
 {
     double sum = 0.0;
@@ -142,6 +150,13 @@ FilterModelData FilterModelReader::read(const TestSignalLocation& location, cons
         difference += d * d;
     }
     data.noisePower = 0.5 * difference / static_cast<double>(length);
+    // |Y5k - Y8k|^2 holds the noise of both: twice the 2 |nk|^2 a harmonic's two rows carry, so once one row's.
+    const auto& first = data.steps[TestSignal::kReferenceStep].harmonics;
+    const auto& again = data.steps[TestSignal::kRepeatStep].harmonics;
+    double harmonicDifference = 0.0;
+    for (std::size_t k = 1; k < first.size(); ++k)
+        harmonicDifference += std::norm(first[k] - again[k]);
+    data.rowNoise = first.size() > 1 ? 0.5 * harmonicDifference / static_cast<double>(first.size() - 1) : 0.0;
 
     const Complex reference = sweepResponse(wet, location, FilterSections::kNormalisationHz);
     for (int i = 0; i < kLinearPoints; ++i)

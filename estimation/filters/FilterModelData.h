@@ -28,6 +28,10 @@ struct FilterModelData
     double markerLatency = 0.0;
     std::vector<FilterModelStep> steps;
     double noisePower = 0.0; // per step, from the reference step against its repeat
+    // The noise in one weighted row of the harmonics' fit (half of 2 |Yk|^2), from the reference step's harmonics
+    // against its repeat's: what an exact model still leaves in each row.
+    double rowNoise = 0.0;
+    std::size_t rows() const; // of the harmonics' fit: the DC term and the real and imaginary part of each harmonic
     std::vector<double> linearHz;
     std::vector<std::complex<double>> linear; // the sweep's fundamental response, latency removed, unit at 997 Hz
 

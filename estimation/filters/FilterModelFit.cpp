@@ -87,11 +87,8 @@ double CoreCurve::at(double v) const
 
 double FilterModelFit::residualDb(const FilterModelData& data, double misfitPower)
 {
-    double between = 0.0;
-    for (const auto& s : data.steps)
-        between += s.between;
     const double total = data.totalPower();
-    return total > 0.0 ? 10.0 * std::log10(std::max(1e-30, (misfitPower + between) / total)) : 0.0;
+    return total > 0.0 ? 10.0 * std::log10(std::max(1e-30, misfitPower / total)) : 0.0;
 }
 
 FilterModelEvaluation FilterModelFit::evaluate(const FilterModelData& data, const FilterModelParameters& p)

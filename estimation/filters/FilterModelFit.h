@@ -52,7 +52,8 @@ public:
 
     static FilterModelEvaluation evaluate(const FilterModelData& data, const FilterModelParameters& p);
 
-    // The output residual relative to the output power, in dB: the harmonics' misfit and everything between them.
+    // The harmonics' misfit relative to the output power, in dB. What lies between the harmonics (noise, a device's
+    // aliases) no model of them can lower: it is reported apart and not judged.
     static double residualDb(const FilterModelData& data, double misfitPower);
 
     // Corners and latency refined from start, within maxEvaluations evaluations of the model.

@@ -17,7 +17,8 @@ namespace
 const double kPi = std::acos(-1.0);
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The lowest floor trusted: the model's own precision. A noise-free Wiener-Hammerstein device of tanh(3x), run at 4x
-// and recorded as 32-bit floats, leaves -110.6 dB (the spline's and the resampling's), its repeat nothing.
+// and recorded as 32-bit floats, leaves -110.6 dB in its harmonics (the spline's and the resampling's), its repeat
+// nothing.
 constexpr double kLowestFloorDb = -100.0;
 // The sweep's magnitude carries the curve's compression at each frequency's level, its phase only the filters': the
 // magnitude counts less in the start.
@@ -201,8 +202,10 @@ FilterModelResult FilterModelSearch::search(const FilterModelData& data)
     for (const auto& s : data.steps)
         between += s.between;
     result.betweenDb = 10.0 * std::log10(std::max(1e-30, between / total));
-    result.floorDb = std::max(kLowestFloorDb,
-                              10.0 * std::log10(std::max(1e-30, data.noisePower * data.steps.size() / total)));
+    result.repeatDb = 10.0 * std::log10(std::max(1e-30, data.noisePower * data.steps.size() / total));
+    // What noise leaves in a least-squares fit: its power in every row but as many as the fit has unknowns.
+    const double rowsLeft = static_cast<double>(data.rows()) - (FilterModelFit::kSplineIntervals + 3 + kMaxSections + 1);
+    result.floorDb = std::max(kLowestFloorDb, 10.0 * std::log10(std::max(1e-30, data.rowNoise * rowsLeft / total)));
 
     // The best fit with each number of sections; the curve alone first.
     std::vector<FilterModelFitResult> best(kMaxSections + 1);
@@ -298,21 +301,20 @@ FilterModelResult FilterModelSearch::search(const FilterModelData& data)
     {
         // The yardstick itself is gone: a residual near a floor this high says nothing about the model.
         result.structure = FilterStructure::none;
-        result.verdicts.push_back(format("No filter model can be judged: the reference step and its repeat differ by "
-                                         "%.1f dB of the output (the device drifts, or the recording is mostly "
-                                         "noise), so no residual can show that a model explains the device.",
+        result.verdicts.push_back(format("No filter model can be judged: the reference step's harmonics and its "
+                                         "repeat's differ by %.1f dB of the output (the device drifts, or the "
+                                         "recording is mostly noise), so no residual can show that a model explains "
+                                         "the device.",
                                          result.floorDb));
     }
     else if (above > kAcceptAboveFloorDb)
     {
         result.structure = FilterStructure::none;
-        result.verdicts.push_back(format("No filter model explains this device: the best model leaves a residual of "
-                                         "%.1f dB, %.1f dB above the recording's noise floor of %.1f dB",
-                                         result.residualDb, above, result.floorDb)
-                                  + format(", %.1f dB of it between the tones' harmonics (a curve that depends on "
-                                           "level or time, filters that are not first order, or a device that "
-                                           "aliases).",
-                                           result.betweenDb));
+        result.verdicts.push_back(format("No filter model explains this device: the best model misses the "
+                                         "output's harmonics by %.1f dB of its power, %.1f dB above what the "
+                                         "recording's noise leaves there (%.1f dB): a curve that depends on level "
+                                         "or time, or filters that are not first order.",
+                                         result.residualDb, above, result.floorDb));
     }
     else
     {

@@ -26,8 +26,11 @@ struct FilterModelResult
     FilterStructure structure = FilterStructure::none;
     FilterModelParameters parameters; // of the best model found, refused or not
     CoreCurve core;
+    // The harmonics' misfit and what noise alone would leave there (from the reference step against its repeat), both
+    // relative to the steps' output power: the model is judged on these.
     double residualDb = 0.0;
     double floorDb = 0.0;
+    double repeatDb = 0.0; // the whole difference between the reference step and its repeat, relative as above
     double staticResidualDb = 0.0; // the curve alone, no filters
     // The part of the residual no model of harmonics can lower: what lies between the tones' harmonics (noise, a
     // device's aliasing, modulation), relative to the output power as residualDb.
@@ -52,7 +55,7 @@ public:
     static constexpr int kMaxSections = 3;
     static constexpr double kSectionWorthDb = 1.0;  // a section must lower the residual by this much
     static constexpr double kAcceptAboveFloorDb = 6.0;
-    // A noise floor above this (the repeat differs from the reference by over 3 % of the output) judges nothing.
+    // A noise floor above this (harmonics of the repeat 3 % of the output from the reference's) judges nothing.
     static constexpr double kHighestFloorDb = -30.0;
     static constexpr double kSplitMarginDb = 1.0;   // below this the side of the filters is undetermined
     static constexpr int kScreenEvaluations = 25;   // per split of a mix

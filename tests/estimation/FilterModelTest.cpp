@@ -26,6 +26,7 @@ constexpr std::size_t kLead = 1000;
 
 double saturation(double v) { return 0.9 * std::tanh(3.0 * v); }
 double gain(double v) { return 0.5 * v; }
+double whisper(double v) { return 0.002 * std::tanh(3.0 * v); } // 54 dB under the others: buried in noise of 1e-2
 
 // An envelope of 100 ms sets a gain that falls by 3 dB as the level rises by 24 dB, in front of tanh(3x): at the high
 // rate, where the device runs.
@@ -102,6 +103,8 @@ TEST_P(FilterModel, FindsTheFiltersAroundTheCurveOrRefuses)
     ASSERT_TRUE(r.success) << r.error;
     const auto figures = describe(r) + ", " + std::to_string(seconds) + " s";
     std::printf("[ figures  ] %s: %s\n", c.name, figures.c_str());
+    for (const auto& verdict : r.verdicts)
+        std::printf("[ verdict  ] %s\n", verdict.c_str());
     if (c.positionDetermined)
         EXPECT_EQ(r.structure, c.expected) << figures;
     else // a linear device's filter sits on either side
@@ -109,6 +112,8 @@ TEST_P(FilterModel, FindsTheFiltersAroundTheCurveOrRefuses)
     if (c.expected == FilterStructure::none)
     {
         EXPECT_TRUE(r.presetCurve.empty());
+        ASSERT_FALSE(r.verdicts.empty());
+        EXPECT_EQ(r.verdicts.front().rfind("No filter model", 0), 0u) << r.verdicts.front();
         return;
     }
     EXPECT_EQ(r.positionDetermined, c.positionDetermined) << figures;
@@ -165,6 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase { "Compressor1e4", kNone, kOutput, nullptr, 1e-4, FilterStructure::none, true, 0, 0, 0, 0, 0 },
         FilterCase { "Linear1e4", { { false, 2000.0 } }, kNone, gain, 1e-4, FilterStructure::wiener, false, 0.001, 0.0005, 0.1, 0.05, 1.0 },
         FilterCase { "WienerHammersteinNoiseFree", kInput, kOutput, saturation, 0.0, FilterStructure::wienerHammerstein, true, 0.001, 0.0005, 0.1, 0.05, 1.0 },
+        FilterCase { "BuriedInNoise", kInput, kOutput, whisper, 1e-2, FilterStructure::none, true, 0, 0, 0, 0, 0 },
         FilterCase { "Static1e3", kNone, kNone, saturation, 1e-3, FilterStructure::staticCurve, true, 0.005, 0.0015, 0.1, 0.05, 1.0 },
         FilterCase { "Wiener1e3", kInput, kNone, saturation, 1e-3, FilterStructure::wiener, true, 0.005, 0.0015, 0.1, 0.05, 1.0 },
         FilterCase { "Hammerstein1e3", kNone, kOutput, saturation, 1e-3, FilterStructure::hammerstein, true, 0.005, 0.0015, 0.1, 0.05, 1.0 },

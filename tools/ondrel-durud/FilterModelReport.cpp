@@ -61,6 +61,7 @@ juce::String FilterModelReport::addTo(const juce::String& report, const Service:
     o->setProperty("floor_db", model.floorDb);
     o->setProperty("static_residual_db", model.staticResidualDb);
     o->setProperty("between_harmonics_db", model.betweenDb);
+    o->setProperty("repeat_db", model.repeatDb);
     o->setProperty("split_margin_db", finiteOrNull(model.splitMarginDb));
     o->setProperty("position_determined", model.positionDetermined);
     o->setProperty("evaluations", model.evaluations);
