@@ -52,7 +52,7 @@ struct FilterModelResult
 class FilterModelSearch
 {
 public:
-    static constexpr int kMaxSections = 3;
+    static constexpr int kMaxSections = 4;
     static constexpr double kSectionWorthDb = 1.0;  // a section must lower the residual by this much
     static constexpr double kAcceptAboveFloorDb = 6.0;
     // A noise floor above this (harmonics of the repeat 3 % of the output from the reference's) judges nothing.

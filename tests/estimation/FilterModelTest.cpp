@@ -175,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase { "Wiener1e3", kInput, kNone, saturation, 1e-3, FilterStructure::wiener, true, 0.005, 0.0015, 0.1, 0.05, 1.0 },
         FilterCase { "Hammerstein1e3", kNone, kOutput, saturation, 1e-3, FilterStructure::hammerstein, true, 0.005, 0.0015, 0.1, 0.05, 1.0 },
         FilterCase { "WienerHammerstein1e3", kInput, kOutput, saturation, 1e-3, FilterStructure::wienerHammerstein, true, 0.005, 0.0015, 0.1, 0.05, 1.0 },
+        FilterCase { "FourSections1e3", { { true, 150.0 }, { false, 3000.0 } }, { { true, 80.0 }, { false, 6000.0 } }, saturation, 1e-3, FilterStructure::wienerHammerstein, true, 0.005, 0.0015, 0.1, 0.05, 1.0 },
         FilterCase { "Compressor1e3", kNone, kOutput, nullptr, 1e-3, FilterStructure::none, true, 0, 0, 0, 0, 0 },
         FilterCase { "Linear1e3", { { false, 2000.0 } }, kNone, gain, 1e-3, FilterStructure::wiener, false, 0.005, 0.0015, 0.1, 0.05, 1.0 }),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
