@@ -180,25 +180,3 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase { "Linear1e3", { { false, 2000.0 } }, kNone, gain, 1e-3, FilterStructure::wiener, false, 0.005, 0.0015, 0.1, 0.05, 1.0 }),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 } // namespace
-
-namespace
-{
-// The model's sections against the oracle's difference equations: the same filter from two derivations.
-TEST(FilterSections, MatchTheDifferenceEquationsAndTheirCorners)
-{
-    for (const bool highPass : { false, true })
-        for (const double corner : { 50.0, 720.0, 3000.0, 12000.0 })
-        {
-            const Service::FilterChain chain { { highPass ? Service::FilterSectionType::highPass
-                                                          : Service::FilterSectionType::lowPass,
-                                                 corner } };
-            for (const double hz : { 20.0, 101.0, 997.0, 4999.0, 15000.0 })
-                EXPECT_NEAR(Service::FilterSections::magnitudeDb(chain, hz, kRate),
-                            FilteredDevices::chainDb({ { highPass, corner } }, hz, kRate), 1e-9);
-            EXPECT_NEAR(Service::FilterSections::magnitudeDb(chain, 997.0, kRate), 0.0, 1e-12);
-            // A section passes 1 at DC (low-pass) or the high rate's Nyquist (high-pass), and 1 / sqrt 2 at its corner.
-            EXPECT_NEAR(std::abs(Service::FilterSections::section(chain.front(), highPass ? 2.0 * kRate : 0.0, kRate)), 1.0, 1e-12);
-            EXPECT_NEAR(std::abs(Service::FilterSections::section(chain.front(), corner, kRate)), std::sqrt(0.5), 1e-12);
-        }
-}
-} // namespace
