@@ -19,13 +19,13 @@ TEST_P(EditorLayoutAtSize, ControlsSitWhereTheStripPutsThem)
     ed.setSize(w, h);
     const int top = h - 68;
 
-    EXPECT_EQ(ed.getTopPanel().getBounds(), juce::Rectangle<int>(0, top, w, 68));
+    EXPECT_EQ(ed.getControlStrip().getBackground().getBounds(), juce::Rectangle<int>(0, top, w, 68));
     EXPECT_EQ(ed.getVisualizer().getBounds(), juce::Rectangle<int>(0, 0, w, top));
-    EXPECT_EQ(ed.getLogoButton().getBounds(), juce::Rectangle<int>(0, top, 68, 68));
+    EXPECT_EQ(ed.getControlStrip().getLogoButton().getBounds(), juce::Rectangle<int>(0, top, 68, 68));
     EXPECT_EQ(ed.getTooltipPanel().getBounds(), juce::Rectangle<int>(72, h - 18, w - 144, 14));
-    EXPECT_EQ(ed.getPlayButton().getBounds(), juce::Rectangle<int>(68 + 24, top + 3, 43, 43));
-    EXPECT_EQ(ed.getFreezeButton().getBounds(), juce::Rectangle<int>(68 + 71, top + 3, 43, 43));
-    EXPECT_EQ(ed.getSaveButton().getBounds(), juce::Rectangle<int>(68 + 118, top + 3, 43, 43));
+    EXPECT_EQ(ed.getControlStrip().getPlayButton().getBounds(), juce::Rectangle<int>(68 + 24, top + 3, 43, 43));
+    EXPECT_EQ(ed.getControlStrip().getFreezeButton().getBounds(), juce::Rectangle<int>(68 + 71, top + 3, 43, 43));
+    EXPECT_EQ(ed.getControlStrip().getSaveButton().getBounds(), juce::Rectangle<int>(68 + 118, top + 3, 43, 43));
 
     // Right to left without gaps, live: smoothing, time window, mode, Y lag, X lag, scale.
     auto expectRow = [&](std::initializer_list<juce::Component*> rightToLeft) {
@@ -39,16 +39,16 @@ TEST_P(EditorLayoutAtSize, ControlsSitWhereTheStripPutsThem)
             right = c->getX();
         }
     };
-    expectRow({ &ed.getSmoothingDisplay(), &ed.getTimeWindowCombo(), &ed.getModeCombo(), &ed.getLatencyYBox(),
-                &ed.getLatencyXBox(), &ed.getScaleDisplay() });
-    EXPECT_FALSE(ed.getAlgorithmCombo().isVisible());
-    EXPECT_FALSE(ed.getCaptureLengthCombo().isVisible());
+    expectRow({ &ed.getControlStrip().getSmoothingDisplay(), &ed.getControlStrip().getTimeWindowCombo(), &ed.getControlStrip().getModeCombo(), &ed.getControlStrip().getLatencyYBox(),
+                &ed.getControlStrip().getLatencyXBox(), &ed.getControlStrip().getScaleDisplay() });
+    EXPECT_FALSE(ed.getControlStrip().getAlgorithmCombo().isVisible());
+    EXPECT_FALSE(ed.getControlStrip().getCaptureLengthCombo().isVisible());
 
-    click(ed.getFreezeButton());
-    expectRow({ &ed.getSmoothingDisplay(), &ed.getCaptureLengthCombo(), &ed.getAlgorithmCombo(),
-                &ed.getLatencyYBox(), &ed.getLatencyXBox(), &ed.getScaleDisplay() });
-    EXPECT_FALSE(ed.getModeCombo().isVisible());
-    EXPECT_FALSE(ed.getTimeWindowCombo().isVisible());
+    click(ed.getControlStrip().getFreezeButton());
+    expectRow({ &ed.getControlStrip().getSmoothingDisplay(), &ed.getControlStrip().getCaptureLengthCombo(), &ed.getControlStrip().getAlgorithmCombo(),
+                &ed.getControlStrip().getLatencyYBox(), &ed.getControlStrip().getLatencyXBox(), &ed.getControlStrip().getScaleDisplay() });
+    EXPECT_FALSE(ed.getControlStrip().getModeCombo().isVisible());
+    EXPECT_FALSE(ed.getControlStrip().getTimeWindowCombo().isVisible());
 }
 
 TEST_P(EditorLayoutAtSize, NoControlOverlapsAnotherOrLeavesTheEditor)
@@ -58,11 +58,11 @@ TEST_P(EditorLayoutAtSize, NoControlOverlapsAnotherOrLeavesTheEditor)
     for (const bool frozen : { false, true })
     {
         if (frozen)
-            click(ed.getFreezeButton());
-        std::vector<juce::Component*> controls { &ed.getLogoButton(), &ed.getPlayButton(), &ed.getFreezeButton(),
-                                                 &ed.getSaveButton(), &ed.getScaleDisplay(), &ed.getLatencyXBox(),
-                                                 &ed.getLatencyYBox(), &ed.getSmoothingDisplay(), &ed.getAlgorithmCombo(),
-                                                 &ed.getCaptureLengthCombo(), &ed.getModeCombo(), &ed.getTimeWindowCombo(),
+            click(ed.getControlStrip().getFreezeButton());
+        std::vector<juce::Component*> controls { &ed.getControlStrip().getLogoButton(), &ed.getControlStrip().getPlayButton(), &ed.getControlStrip().getFreezeButton(),
+                                                 &ed.getControlStrip().getSaveButton(), &ed.getControlStrip().getScaleDisplay(), &ed.getControlStrip().getLatencyXBox(),
+                                                 &ed.getControlStrip().getLatencyYBox(), &ed.getControlStrip().getSmoothingDisplay(), &ed.getControlStrip().getAlgorithmCombo(),
+                                                 &ed.getControlStrip().getCaptureLengthCombo(), &ed.getControlStrip().getModeCombo(), &ed.getControlStrip().getTimeWindowCombo(),
                                                  &ed.getTooltipPanel() };
         controls.erase(std::remove_if(controls.begin(), controls.end(), [](auto* c) { return ! c->isVisible(); }),
                        controls.end());
@@ -85,33 +85,33 @@ TEST_F(EditorLayoutTest, StartsAtTheDefaultSizeWithPairedWidths)
     auto& ed = openEditor();
     EXPECT_EQ(ed.getWidth(), 700);
     EXPECT_EQ(ed.getHeight(), 550);
-    EXPECT_EQ(ed.getScaleDisplay().getWidth(), 122);
-    EXPECT_EQ(ed.getSmoothingDisplay().getWidth(), 72);
-    EXPECT_EQ(ed.getLatencyXBox().getWidth(), ed.getLatencyYBox().getWidth());
-    EXPECT_EQ(ed.getAlgorithmCombo().getWidth(), ed.getModeCombo().getWidth());
-    EXPECT_EQ(ed.getCaptureLengthCombo().getWidth(), ed.getTimeWindowCombo().getWidth());
+    EXPECT_EQ(ed.getControlStrip().getScaleDisplay().getWidth(), 122);
+    EXPECT_EQ(ed.getControlStrip().getSmoothingDisplay().getWidth(), 72);
+    EXPECT_EQ(ed.getControlStrip().getLatencyXBox().getWidth(), ed.getControlStrip().getLatencyYBox().getWidth());
+    EXPECT_EQ(ed.getControlStrip().getAlgorithmCombo().getWidth(), ed.getControlStrip().getModeCombo().getWidth());
+    EXPECT_EQ(ed.getControlStrip().getCaptureLengthCombo().getWidth(), ed.getControlStrip().getTimeWindowCombo().getWidth());
 
     // The lag boxes fit "512.00" in their value font.
-    const auto& style = ed.getLatencyXBox().getStyle();
-    EXPECT_GE(ed.getLatencyXBox().getWidth(), (int) std::ceil(style.valueFont.getStringWidthFloat("512.00")));
+    const auto& style = ed.getControlStrip().getLatencyXBox().getStyle();
+    EXPECT_GE(ed.getControlStrip().getLatencyXBox().getWidth(), (int) std::ceil(style.valueFont.getStringWidthFloat("512.00")));
 }
 
 TEST_F(EditorLayoutTest, PopupPanelsOpenAboveTheirDisplays)
 {
     auto& ed = openEditor();
-    ed.getScaleDisplay().onShowControls();
-    EXPECT_TRUE(ed.getScaleControlsPanel().isVisible());
-    const auto display = ed.getScaleDisplay().getBounds();
-    EXPECT_EQ(ed.getScaleControlsPanel().getBounds(), display.withY(display.getY() - 100).withHeight(100));
+    ed.getControlStrip().getScaleDisplay().onShowControls();
+    EXPECT_TRUE(ed.getControlStrip().getScaleControlsPanel().isVisible());
+    const auto display = ed.getControlStrip().getScaleDisplay().getBounds();
+    EXPECT_EQ(ed.getControlStrip().getScaleControlsPanel().getBounds(), display.withY(display.getY() - 100).withHeight(100));
 
     // The smoothing panel only opens while its display is enabled, which it is only while frozen.
-    ed.getSmoothingDisplay().onShowControls();
-    EXPECT_FALSE(ed.getSmoothingControlsPanel().isVisible());
-    click(ed.getFreezeButton());
-    EXPECT_FALSE(ed.getScaleControlsPanel().isVisible());
-    ed.getSmoothingDisplay().onShowControls();
-    const auto smoothing = ed.getSmoothingDisplay().getBounds();
-    EXPECT_EQ(ed.getSmoothingControlsPanel().getBounds(), smoothing.withY(smoothing.getY() - 100).withHeight(100));
+    ed.getControlStrip().getSmoothingDisplay().onShowControls();
+    EXPECT_FALSE(ed.getControlStrip().getSmoothingControlsPanel().isVisible());
+    click(ed.getControlStrip().getFreezeButton());
+    EXPECT_FALSE(ed.getControlStrip().getScaleControlsPanel().isVisible());
+    ed.getControlStrip().getSmoothingDisplay().onShowControls();
+    const auto smoothing = ed.getControlStrip().getSmoothingDisplay().getBounds();
+    EXPECT_EQ(ed.getControlStrip().getSmoothingControlsPanel().getBounds(), smoothing.withY(smoothing.getY() - 100).withHeight(100));
 }
 
 TEST_F(EditorLayoutTest, RendersForReview)
@@ -134,14 +134,14 @@ TEST_F(EditorLayoutTest, RendersForReview)
     const auto cardCentre = ed.getWarningOverlay().getBounds().getCentre();
     EXPECT_NE(warning.getPixelAt(cardCentre.x, cardCentre.y), live.getPixelAt(cardCentre.x, cardCentre.y));
 
-    click(ed.getFreezeButton());
+    click(ed.getControlStrip().getFreezeButton());
     ASSERT_TRUE(waitForRefit());
-    ed.getSmoothingDisplay().onShowControls();
+    ed.getControlStrip().getSmoothingDisplay().onShowControls();
     pumpMessagesFor(std::chrono::milliseconds(100));
     shoot("editor-frozen");
 
     setPlain(ParameterIds::visualizationMode, 1);
-    click(ed.getPlayButton());
+    click(ed.getControlStrip().getPlayButton());
     ed.timerCallback();
     shoot("editor-time");
 }

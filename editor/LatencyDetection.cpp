@@ -1,6 +1,4 @@
-// "Detect Latency": estimates the latency of the live signals off the message thread and sets the two latency
-// parameters in one undoable step, reporting on the status line.
-#include "editor/PluginProcessorEditor.h"
+#include "editor/LatencyDetection.h"
 
 #include "processor/ParameterIds.h"
 #include "processor/PluginAudioProcessor.h"
@@ -13,49 +11,51 @@ constexpr int kMinimumDetectionSamples = 8192;
 juce::String samplesText(double samples) { return juce::String(samples, 2); }
 } // namespace
 
-void PluginProcessorEditor::detectLatency()
+LatencyDetection::LatencyDetection(PluginAudioProcessor& processorToSet, std::function<bool()> frozen,
+                                   std::function<void(const juce::String&)> status)
+    : processor(processorToSet), isFrozen(std::move(frozen)), onStatus(std::move(status))
 {
-    if (isFrozen || latencyDetector.isRunning())
+}
+
+void LatencyDetection::start()
+{
+    if (isFrozen() || detector.isRunning())
         return;
 
-    auto& history = audioProcessor.historyBuffer;
+    auto& history = processor.historyBuffer;
     const int capacity = history.getCapacity();
     const int available = (int) juce::jmin<std::int64_t>(history.getTotalWritten(), capacity);
     if (available < kMinimumDetectionSamples)
     {
-        tooltipPanel.setStatusMessage("Not enough signal to detect the latency yet: let the test signal play a moment longer.");
+        onStatus("Not enough signal to detect the latency yet: let the test signal play a moment longer.");
         return;
     }
 
     std::vector<double> x((size_t) available), y((size_t) available);
     history.getHistory(x.data(), y.data(), available);
-    tooltipPanel.setStatusMessage("Detecting latency...");
-    latencyDetector.start(std::move(x), std::move(y),
-                          [safeThis = juce::Component::SafePointer<PluginProcessorEditor>(this)](const Service::LatencyEstimate& estimate) {
-                              if (safeThis != nullptr)
-                                  safeThis->applyDetectedLatency(estimate);
-                          });
+    onStatus("Detecting latency...");
+    detector.start(std::move(x), std::move(y), [this](const Service::LatencyEstimate& estimate) { apply(estimate); });
 }
 
-void PluginProcessorEditor::applyDetectedLatency(const Service::LatencyEstimate& estimate)
+void LatencyDetection::apply(const Service::LatencyEstimate& estimate)
 {
     if (! estimate.found)
     {
-        tooltipPanel.setStatusMessage("No latency found: X and Y do not match. Pass a signal through the device with the "
-                                      "sidechain connected.");
+        onStatus("No latency found: X and Y do not match. Pass a signal through the device with the "
+                 "sidechain connected.");
         return;
     }
-    if (isFrozen)
+    if (isFrozen())
     {
-        tooltipPanel.setStatusMessage("Latency not set: the plot was frozen meanwhile.");
+        onStatus("Latency not set: the plot was frozen meanwhile.");
         return;
     }
 
     // Both parameters in one transaction, so that one undo restores the latencies as they were.
-    audioProcessor.undoManager.beginNewTransaction("Detect Latency");
+    processor.undoManager.beginNewTransaction("Detect Latency");
     for (const auto& [id, value] : { std::pair { ParameterIds::latencyX, estimate.latencyX },
                                      std::pair { ParameterIds::latencyY, estimate.latencyY } })
-        if (auto* parameter = audioProcessor.parameters.getParameter(id))
+        if (auto* parameter = processor.parameters.getParameter(id))
         {
             parameter->beginChangeGesture();
             parameter->setValueNotifyingHost(parameter->convertTo0to1((float) value));
@@ -71,5 +71,5 @@ void PluginProcessorEditor::applyDetectedLatency(const Service::LatencyEstimate&
     if (estimate.periodic)
         text << " The signal repeats every " << samplesText(estimate.periodSamples)
              << " samples, so the shortest lag was taken.";
-    tooltipPanel.setStatusMessage(text);
+    onStatus(text);
 }
