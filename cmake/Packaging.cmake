@@ -19,7 +19,7 @@ add_custom_command(
         "$<TARGET_FILE:ondrel-durud>" "$<TARGET_FILE:ondrel_factory_devices>"
     COMMAND ${CMAKE_COMMAND} -E touch ${ONDREL_PACKAGE_STAGE}/stamp
     DEPENDS OndrelDurud_VST3 OndrelDurud_LV2 OndrelDurud_Standalone ondrel-durud ondrel_factory_devices
-        ${ondrel_packaging_files} ${PROJECT_SOURCE_DIR}/LICENSE
+        ${ondrel_packaging_files} ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
     COMMENT "Laying out the package trees"
     VERBATIM)
 add_custom_target(ondrel_package_stage DEPENDS ${ONDREL_PACKAGE_STAGE}/stamp)

@@ -37,6 +37,13 @@ constexpr double kNoiseFloor = 1e-6;
 constexpr int kCentresPerBlock = 64;
 constexpr double kEvaluationOffset = 0.5; // bins above the grid point
 constexpr int kBlockCount = kBinCount / kCentresPerBlock;
+// A jump: the quadratics through the kJumpWidth + 1 bins on either side of a boundary, both read at the boundary,
+// apart by more than kJumpDeviations of their noise and by more than kMinJump of the peak. A corner's two fits meet
+// at the corner (2e-4 apart for a slope change of 2), a steep smooth stretch's too; 8 deviations are never reached
+// by chance over 16384 boundaries.
+constexpr int kJumpWidth = 8;
+constexpr double kJumpDeviations = 8.0;
+constexpr double kMinJump = 5e-3;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -135,11 +142,12 @@ struct Fit
 class BlockMoments
 {
 public:
-    void build(const Bins& bins, int block)
+    // reach: how far beyond the block the windows go (kMaxWidth for the widest).
+    void build(const Bins& bins, int block, int reach)
     {
         origin = block * kCentresPerBlock + kCentresPerBlock / 2;
-        low = std::max(0, block * kCentresPerBlock - kMaxWidth);
-        high = std::min(kBinCount - 1, block * kCentresPerBlock + kCentresPerBlock - 1 + kMaxWidth);
+        low = std::max(0, block * kCentresPerBlock - reach);
+        high = std::min(kBinCount - 1, block * kCentresPerBlock + kCentresPerBlock - 1 + reach);
         const auto length = static_cast<std::size_t>(high - low + 2);
         prefix.assign(length * kMomentCount, 0.0);
 
@@ -258,21 +266,30 @@ private:
     std::vector<double> prefix; // kMomentCount sums per bin, bins low - 1 .. high
 };
 
-Fit fitWindow(const BlockMoments& moments, int centre, Direction direction, int width)
+// The bins a centre's windows may use: none across a jump.
+struct Piece
 {
+    int first = 0;
+    int last = kBinCount - 1;
+};
+
+Fit fitWindow(const BlockMoments& moments, int centre, Direction direction, int width, const Piece& piece)
+{
+    const int low = std::max(piece.first, centre - width);
+    const int high = std::min(piece.last, centre + width);
     switch (direction)
     {
-        case kLeft: return moments.fit(centre, centre - width, centre);
-        case kRight: return moments.fit(centre, centre, centre + width);
+        case kLeft: return moments.fit(centre, low, centre);
+        case kRight: return moments.fit(centre, centre, high);
         case kBoth: break;
         case kDirectionCount: break;
     }
-    return moments.fit(centre, centre - width, centre + width);
+    return moments.fit(centre, low, high);
 }
 
 // The widest window whose confidence interval meets those of all narrower windows (the intersection of confidence
 // intervals rule); -1 when no width gives a fit.
-int chooseWidth(const BlockMoments& moments, int centre, Direction direction, double noise)
+int chooseWidth(const BlockMoments& moments, int centre, Direction direction, double noise, const Piece& piece)
 {
     const double scale = (direction == kBoth ? kIntervalScale : kOneSidedIntervalScale) * noise;
     double lower = -std::numeric_limits<double>::infinity();
@@ -280,7 +297,7 @@ int chooseWidth(const BlockMoments& moments, int centre, Direction direction, do
     int chosen = -1;
     for (int w = 0; w < kWidthCount; ++w)
     {
-        const Fit fit = fitWindow(moments, centre, direction, kWidths[static_cast<std::size_t>(w)]);
+        const Fit fit = fitWindow(moments, centre, direction, kWidths[static_cast<std::size_t>(w)], piece);
         if (!fit.valid)
             continue;
         const double halfWidth = scale * std::sqrt(fit.variance);
@@ -332,7 +349,7 @@ Combined combine(const std::array<Fit, kDirectionCount>& fits, double noise)
 
 // Runs task(block, moments) for every block of grid points, the blocks spread over the threads.
 template <typename Task>
-void forEachBlock(const Bins& bins, unsigned threads, const Task& task)
+void forEachBlock(const Bins& bins, unsigned threads, const Task& task, int reach = kMaxWidth)
 {
     runInParallel(threads, [&](unsigned share) {
         BlockMoments moments;
@@ -341,7 +358,7 @@ void forEachBlock(const Bins& bins, unsigned threads, const Task& task)
             const int firstCentre = block * kCentresPerBlock;
             if (firstCentre + kCentresPerBlock - 1 < bins.first || firstCentre > bins.last)
                 continue;
-            moments.build(bins, block);
+            moments.build(bins, block, reach);
             task(block, moments);
         }
     });
@@ -350,6 +367,80 @@ void forEachBlock(const Bins& bins, unsigned threads, const Task& task)
 bool covered(const Bins& bins, int centre)
 {
     return centre >= bins.first && centre <= bins.last;
+}
+
+// The boundaries (the index of the first grid point after each) where the curve jumps. The fits from either side
+// of a boundary disagree beyond their noise wherever one of them reaches across the jump, so they only flag a stretch
+// of boundaries; within it the jump is where neighbouring bins' means differ most.
+std::vector<int> findJumps(const Bins& bins, double noise, unsigned threads)
+{
+    std::vector<char> flagged(kBinCount, 0);
+    forEachBlock(bins, threads, [&](int block, const BlockMoments& moments) {
+        for (int c = block * kCentresPerBlock; c < (block + 1) * kCentresPerBlock; ++c)
+        {
+            if (c < bins.first || c >= bins.last)
+                continue;
+            const Fit left = moments.fit(c, c - kJumpWidth, c);
+            const Fit right = moments.fit(c, c + 1, c + 1 + kJumpWidth);
+            if (!left.valid || !right.valid)
+                continue;
+            const double gap = std::fabs(left.estimate - right.estimate);
+            flagged[static_cast<std::size_t>(c)] =
+                gap > kMinJump && gap > kJumpDeviations * noise * std::sqrt(left.variance + right.variance);
+        }
+    }, kJumpWidth + 1);
+    std::vector<int> jumps;
+    int c = 0;
+    while (c < kBinCount)
+    {
+        if (!flagged[static_cast<std::size_t>(c)])
+        {
+            ++c;
+            continue;
+        }
+        // The stretch: flagged boundaries no more than a fit's width apart.
+        int last = c;
+        for (int k = c + 1; k < kBinCount && k <= last + kJumpWidth; ++k)
+            if (flagged[static_cast<std::size_t>(k)])
+                last = k;
+        int best = -1;
+        double largest = 0.0;
+        int previous = -1; // the last non-empty bin
+        for (int b = std::max(bins.first, c - 1); b <= std::min(bins.last, last + 2); ++b)
+        {
+            if (bins.count[static_cast<std::size_t>(b)] == 0.0)
+                continue;
+            if (previous >= 0)
+            {
+                const double step = std::fabs(bins.meanY[static_cast<std::size_t>(b)] - bins.meanY[static_cast<std::size_t>(previous)]);
+                if (step > largest)
+                {
+                    largest = step;
+                    best = b;
+                }
+            }
+            previous = b;
+        }
+        if (best >= 0)
+            jumps.push_back(best);
+        c = last + 1;
+    }
+    return jumps;
+}
+
+// Every grid point's piece between the jumps.
+std::vector<Piece> piecesBetween(const std::vector<int>& jumps)
+{
+    std::vector<Piece> pieces(kBinCount);
+    int first = 0;
+    for (std::size_t j = 0; j <= jumps.size(); ++j)
+    {
+        const int end = j < jumps.size() ? jumps[j] : kBinCount;
+        for (int c = first; c < end; ++c)
+            pieces[static_cast<std::size_t>(c)] = Piece { first, end - 1 };
+        first = end;
+    }
+    return pieces;
 }
 } // namespace
 
@@ -369,6 +460,8 @@ Capture::CaptureResult captureAdaptive(const std::vector<Capture::Point2D>& poin
         return result;
     }
     const double noise = estimateNoise(points);
+    const std::vector<int> jumps = findJumps(bins, noise, threads);
+    const std::vector<Piece> pieces = piecesBetween(jumps);
 
     // The width each direction's rule chooses at every covered grid point.
     std::vector<std::array<int, kDirectionCount>> chosen(kBinCount, { -1, -1, -1 });
@@ -377,7 +470,7 @@ Capture::CaptureResult captureAdaptive(const std::vector<Capture::Point2D>& poin
             if (covered(bins, c))
                 for (int d = 0; d < kDirectionCount; ++d)
                     chosen[static_cast<std::size_t>(c)][static_cast<std::size_t>(d)] =
-                        chooseWidth(moments, c, static_cast<Direction>(d), noise);
+                        chooseWidth(moments, c, static_cast<Direction>(d), noise, pieces[static_cast<std::size_t>(c)]);
     });
 
     // The running median of the chosen widths, then the fits at those widths combined by inverse variance.
@@ -406,9 +499,10 @@ Capture::CaptureResult captureAdaptive(const std::vector<Capture::Point2D>& poin
                 const auto middle = window.begin() + static_cast<std::ptrdiff_t>(count / 2);
                 std::nth_element(window.begin(), middle, window.begin() + static_cast<std::ptrdiff_t>(count));
                 Fit& fit = fits[static_cast<std::size_t>(d)];
-                fit = fitWindow(moments, c, static_cast<Direction>(d), kWidths[static_cast<std::size_t>(*middle)]);
+                const Piece& piece = pieces[static_cast<std::size_t>(c)];
+                fit = fitWindow(moments, c, static_cast<Direction>(d), kWidths[static_cast<std::size_t>(*middle)], piece);
                 if (!fit.valid)
-                    fit = fitWindow(moments, c, static_cast<Direction>(d), kWidths[static_cast<std::size_t>(own)]);
+                    fit = fitWindow(moments, c, static_cast<Direction>(d), kWidths[static_cast<std::size_t>(own)], piece);
             }
             const Combined combined = combine(fits, noise);
             estimate[static_cast<std::size_t>(c)] = combined.estimate;
@@ -417,6 +511,10 @@ Capture::CaptureResult captureAdaptive(const std::vector<Capture::Point2D>& poin
     });
 
     finishCurve(estimate, smoothing, result);
+    // The smoothing must not reach across a jump either. The estimates sit half a bin above their grid points, so a
+    // jump after grid point c lies between estimates c and c + 1, as the smoothing's pieces split them.
+    if (!jumps.empty())
+        result.smoothedBins = Capture::applySmoothing(result.rawBins, smoothing, jumps);
 
     // The band around the finished curve. The curve is the fit smoothed and scaled to a peak of 1, so besides the
     // fit's own uncertainty (scaled alike) the band holds what the smoothing moved each point (the mirrored ends of a

@@ -130,9 +130,31 @@ struct LineSums
 
 std::string format(const char* pattern, double a, double b = 0.0, double c = 0.0)
 {
-    char text[256];
+    char text[512];
     std::snprintf(text, sizeof text, pattern, a, b, c);
     return text;
+}
+// A low residual names its cause: each calls for a different remedy.
+std::string residualVerdict(const Diagnosis::Residual& r)
+{
+    switch (r.split.cause)
+    {
+        case ResidualSplit::Cause::Bias:
+            return format("The curve misses the capture by only %.1f dB below the signal, yet samples of the same input "
+                          "differ by %.1f dB below it: not noise, but a fit that cannot follow this curve's steep parts or "
+                          "jumps. The Adaptive algorithm follows them (with Adaptive, lower the smoothing).",
+                          r.snrDb, r.split.noiseDb);
+        case ResidualSplit::Cause::Variation:
+            return format("The capture scatters around the curve, only %.1f dB below the signal, but not from noise "
+                          "(%.1f dB within short stretches): the output for the same input changes over the capture, "
+                          "a gain that follows the level (a compander) or drift, so no single curve describes it. "
+                          "The test signal (ondrel-durud signal) tells level dependence from drift.",
+                          r.snrDb, r.split.noiseDb);
+        case ResidualSplit::Cause::Noise: break;
+    }
+    return format("The capture scatters around the curve, only %.1f dB below the signal: noise dominates, so the curve "
+                  "is uncertain; record a longer capture or less noise.",
+                  r.snrDb);
 }
 } // namespace
 
@@ -209,7 +231,9 @@ Diagnosis::Memory CaptureDiagnostics::memory(const std::vector<double>& xN, cons
         return result;
 
     std::vector<LineSums> rising(kMemoryBins), falling(kMemoryBins);
-    double lowY = yN[0], highY = yN[0];
+    // A left-out (NaN) output must not become the range.
+    double lowY = std::isnan(yN[0]) ? std::numeric_limits<double>::infinity() : yN[0];
+    double highY = std::isnan(yN[0]) ? -std::numeric_limits<double>::infinity() : yN[0];
     for (std::size_t k = 1; k + 1 < n; ++k)
     {
         lowY = std::min(lowY, yN[k]);
@@ -255,6 +279,8 @@ Diagnosis::Residual CaptureDiagnostics::residual(const std::vector<double>& xN, 
     }
     Diagnosis::Residual result;
     result.snrDb = error > 0.0 ? std::min(kMaxSnrDb, 10.0 * std::log10(signal / error)) : kMaxSnrDb;
+    if (n > 0)
+        result.split = ResidualSplit::of(xN, yN, error / static_cast<double>(n), signal / static_cast<double>(n));
     return result;
 }
 
@@ -373,9 +399,7 @@ std::vector<std::string> CaptureDiagnostics::verdicts(const CaptureDiagnosis& d)
 
     // Memory scatters the capture around any single curve too; its own verdict already names that cause.
     if (d.residual.snrDb < kResidualThresholdDb && !d.memory.detected)
-        out.push_back(format("The capture scatters around the curve, only %.1f dB below the signal: noise dominates, "
-                             "so the curve is uncertain.",
-                             d.residual.snrDb));
+        out.push_back(residualVerdict(d.residual));
     return out;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "estimation/LatencyEstimation.h"
+#include "estimation/ResidualSplit.h"
 
 #include <array>
 #include <string>
@@ -39,6 +40,7 @@ struct CaptureDiagnosis
     struct Residual
     {
         double snrDb = 0.0; // RMS of Y over RMS of Y - f(X), in dB
+        ResidualSplit split; // what Y - f(X) is made of: noise, variation over the capture, the fit's bias
     };
 
     struct Harmonics

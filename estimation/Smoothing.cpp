@@ -161,30 +161,84 @@ std::vector<double> savitzkyGolay(const std::vector<double>& v, const Coefficien
     }
     return out;
 }
+// applyCatmullRom's midpoint spline, but a neighbour across a break is replaced by the straight continuation of
+// its own side: a spline through a jump would overshoot it by a sixteenth of its height, and that overshoot would set
+// the peak the whole curve is scaled by.
+std::vector<double> catmullRomWithin(const std::vector<double>& curve, const std::vector<int>& breaks)
+{
+    const std::size_t n = curve.size();
+    if (n < 5)
+        return curve;
+    std::vector<bool> startsPiece(n + 1, false);
+    for (const int b : breaks)
+        if (b > 0 && static_cast<std::size_t>(b) < n)
+            startsPiece[static_cast<std::size_t>(b)] = true;
+    std::vector<double> out(curve);
+    for (std::size_t j = 2; j + 2 < n; ++j)
+    {
+        const double p1 = curve[j - 1];
+        const double p2 = curve[j];
+        const double p0 = startsPiece[j - 1] ? 2.0 * p1 - p2 : curve[j - 2];
+        const double p3 = startsPiece[j + 1] ? 2.0 * p2 - p1 : curve[j + 1];
+        out[j] = ((2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) * 0.25 + ((p2 - p0) * 0.5 + 2.0 * p1)
+                  + (3.0 * p1 - p0 - 3.0 * p2 + p3) * 0.125)
+                 * 0.5;
+    }
+    return out;
+}
 } // namespace
 
 std::vector<double> TransferFunctionCaptureService::applySmoothing(const std::vector<double>& curve, int smoothing)
 {
+    return applySmoothing(curve, smoothing, {});
+}
+
+std::vector<double> TransferFunctionCaptureService::applySmoothing(const std::vector<double>& curve, int smoothing,
+                                                                   const std::vector<int>& breaks)
+{
     if (curve.empty())
         return {};
 
+    // Each piece filtered on its own, its ends mirrored as the curve's are.
+    const auto filterPiece = [smoothing](const std::vector<double>& piece, std::vector<double>& filtered) {
+        if (smoothing <= 1)
+            return false;
+        const Window window = windowFor(smoothing, piece.size());
+        if (window.width <= 2 || piece.size() <= 2 || window.order >= window.width)
+            return false;
+        const Coefficients& coefficients = coefficientsFor(window.width);
+        if (!coefficients.valid)
+            return false;
+        filtered = savitzkyGolay(piece, coefficients, window.width);
+        return true;
+    };
+
     std::vector<double> filtered;
     bool filteredSet = false;
-    if (smoothing > 1)
+    if (breaks.empty())
+        filteredSet = filterPiece(curve, filtered);
+    else
     {
-        const Window window = windowFor(smoothing, curve.size());
-        if (window.width > 2 && curve.size() > 2 && window.order < window.width)
+        filtered = curve;
+        filteredSet = true;
+        std::size_t start = 0;
+        for (std::size_t b = 0; b <= breaks.size(); ++b)
         {
-            const Coefficients& coefficients = coefficientsFor(window.width);
-            if (coefficients.valid)
-            {
-                filtered = savitzkyGolay(curve, coefficients, window.width);
-                filteredSet = true;
-            }
+            const std::size_t end = b < breaks.size() ? static_cast<std::size_t>(std::clamp<int>(breaks[b], 0, static_cast<int>(curve.size())))
+                                                      : curve.size();
+            if (end <= start)
+                continue;
+            const std::vector<double> piece(curve.begin() + static_cast<std::ptrdiff_t>(start),
+                                            curve.begin() + static_cast<std::ptrdiff_t>(end));
+            std::vector<double> smoothed;
+            if (filterPiece(piece, smoothed))
+                std::copy(smoothed.begin(), smoothed.end(), filtered.begin() + static_cast<std::ptrdiff_t>(start));
+            start = end;
         }
     }
 
-    std::vector<double> out = applyCatmullRom(filteredSet ? filtered : curve);
+    std::vector<double> out =
+        breaks.empty() ? applyCatmullRom(filteredSet ? filtered : curve) : catmullRomWithin(filtered, breaks);
 
     double peak = 0.0;
     for (double value : out)

@@ -100,6 +100,7 @@ TestSignalStepResult analyseStep(const TestSignalStep& step, const TestSignalAna
     if (std::isnan(result.curve.front()))
         return result;
     result.diagnosis = CaptureDiagnostics::analyse(aligned.x, aligned.y, result.curve);
+    result.stepFitSnrDb = result.diagnosis.residual.snrDb;
     result.success = true;
     return result;
 }
@@ -116,7 +117,37 @@ double TestSignalStepResult::at(double x) const
     return peakX > 0.0 ? peakY * CaptureDiagnostics::curveAt(curve, x / peakX) : kNaN;
 }
 
-double TestSignalAnalyser::distanceDb(const TestSignalStepResult& a, const TestSignalStepResult& b)
+std::vector<double> TestSignalAnalyser::findJumps(const TestSignalStepResult& step)
+{
+    constexpr int kBins = kStepBins;
+    constexpr int kAway = 3; // bins to the steps compared with: beyond the smear of a jump inside one bin
+    std::vector<double> values(kBins);
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    for (int b = 0; b < kBins; ++b)
+    {
+        const double v = CaptureDiagnostics::curveAt(step.curve, (b + 0.5) * 2.0 / kBins - 1.0);
+        values[static_cast<std::size_t>(b)] = v;
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    std::vector<double> jumps;
+    if (!(high > low))
+        return jumps;
+    const auto difference = [&](int b) {
+        return b < 0 || b + 1 >= kBins ? 0.0
+                                       : std::fabs(values[static_cast<std::size_t>(b + 1)] - values[static_cast<std::size_t>(b)]);
+    };
+    for (int b = 0; b + 1 < kBins; ++b)
+    {
+        const double d = difference(b);
+        if (d > kJumpShare * (high - low) && d > kJumpContrast * std::max(difference(b - kAway), difference(b + kAway)))
+            jumps.push_back(step.peakX * (b + 1) * 2.0 / kBins - step.peakX); // the edge between the two bins
+    }
+    return jumps;
+}
+
+double TestSignalAnalyser::distanceDb(const TestSignalStepResult& a, const TestSignalStepResult& b,
+                                      const std::vector<double>& jumps, double band)
 {
     double low = std::numeric_limits<double>::infinity(), high = -low;
     for (int i = 0; i < kComparisonPoints; ++i)
@@ -130,6 +161,8 @@ double TestSignalAnalyser::distanceDb(const TestSignalStepResult& a, const TestS
     for (int i = 0; i < kComparisonPoints; ++i)
     {
         const double x = reach * (2.0 * i / (kComparisonPoints - 1) - 1.0);
+        if (std::any_of(jumps.begin(), jumps.end(), [&](double jump) { return std::fabs(x - jump) < band; }))
+            continue;
         largest = std::max(largest, std::fabs(a.at(x) - b.at(x)));
     }
     if (!(high > low) || std::isnan(largest))
@@ -161,6 +194,7 @@ TestSignalAnalysis TestSignalAnalyser::analyse(const TestSignalLocation& locatio
         return a;
     }
     std::vector<AlignedStep> steps;
+    std::vector<double> referenceFit;
     for (std::size_t s = 0; s < TestSignal::kSteps.size(); ++s)
         steps.push_back(align(location, dry, wet, s));
     for (std::size_t s = 0; s < steps.size(); ++s)
@@ -182,11 +216,36 @@ TestSignalAnalysis TestSignalAnalyser::analyse(const TestSignalLocation& locatio
             }
             a.presetCurve.assign(capture.smoothedBins.begin(), capture.smoothedBins.begin() + kCurveGridSize);
             // The reference's diagnostics judge the preset's own fit, as an ordinary capture's do.
-            a.steps.back().diagnosis = CaptureDiagnostics::analyse(steps[s].x, steps[s].y, capture.rawBins);
+            referenceFit = capture.rawBins;
+            a.steps.back().diagnosis = CaptureDiagnostics::analyse(steps[s].x, steps[s].y, referenceFit);
         }
     }
 
     const auto& reference = a.reference();
+    a.jumps = findJumps(reference);
+    a.jumpBand = kJumpBandBins * 2.0 * reference.peakX / kStepBins;
+    if (!a.jumps.empty())
+    {
+        // Beside a jump a misalignment far below a sample moves samples across it, which the rising and falling
+        // curves would show as a loop: the diagnostics leave those samples out.
+        for (std::size_t s = 0; s < steps.size(); ++s)
+        {
+            auto masked = steps[s];
+            for (std::size_t k = 0; k < masked.x.size(); ++k)
+                if (std::any_of(a.jumps.begin(), a.jumps.end(),
+                                [&](double jump) { return std::fabs(masked.x[k] - jump) < a.jumpBand; }))
+                    masked.y[k] = kNaN;
+            // The fits are on the scale of the whole step's output peak, the diagnostics divide by the peak of what
+            // is left: the peak of a curve that jumps may lie in the band.
+            const double left = peakOf(masked.y);
+            if (!(left > 0.0))
+                continue;
+            auto fit = s == TestSignal::kReferenceStep ? referenceFit : a.steps[s].curve;
+            for (double& v : fit)
+                v *= a.steps[s].peakY / left;
+            a.steps[s].diagnosis = CaptureDiagnostics::analyse(masked.x, masked.y, fit);
+        }
+    }
     double worstLevelDb = kFloorDb, worstFrequencyDb = kFloorDb;
     double dependentLow = 0.0, dependentHigh = -1000.0;
     std::string dependentFrequencies;
@@ -195,7 +254,7 @@ TestSignalAnalysis TestSignalAnalyser::analyse(const TestSignalLocation& locatio
         if (s == TestSignal::kReferenceStep)
             continue;
         auto& step = a.steps[s];
-        step.invarianceDb = distanceDb(step, reference);
+        step.invarianceDb = distanceDb(step, reference, a.jumps, a.jumpBand);
         worstLevelDb = std::max(worstLevelDb, step.invarianceDb);
         if (step.invarianceDb > kInvarianceThresholdDb)
         {
@@ -206,12 +265,12 @@ TestSignalAnalysis TestSignalAnalyser::analyse(const TestSignalLocation& locatio
     for (const std::size_t s : TestSignal::kFrequencySteps)
     {
         auto& step = a.steps[s];
-        step.invarianceDb = distanceDb(step, reference);
+        step.invarianceDb = distanceDb(step, reference, a.jumps, a.jumpBand);
         worstFrequencyDb = std::max(worstFrequencyDb, step.invarianceDb);
         if (step.invarianceDb > kInvarianceThresholdDb)
             dependentFrequencies += (dependentFrequencies.empty() ? "" : " and ") + format("%.0f", step.step.frequency);
     }
-    a.driftDb = distanceDb(a.steps[TestSignal::kRepeatStep], reference);
+    a.driftDb = distanceDb(a.steps[TestSignal::kRepeatStep], reference, a.jumps, a.jumpBand);
 
     double memoryGap = 0.0;
     for (std::size_t s = 0; s < a.steps.size(); ++s)

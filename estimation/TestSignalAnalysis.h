@@ -21,6 +21,9 @@ struct TestSignalStepResult
     double peakY = 0.0;
     std::vector<double> curve; // the step's binned fit on the normalised scale (16384 points)
     CaptureDiagnosis diagnosis; // the capture diagnostics of the step (the reference's: against the preset's fit)
+    // RMS of the output over RMS of its distance from the step's own binned fit (curve), in dB: the same fit for every
+    // step, the reference included, unlike diagnosis.residual, which for the reference judges the preset's fit.
+    double stepFitSnrDb = 0.0;
     // Largest distance from the reference curve over the inputs both reach, relative to the reference's output
     // range, in dB; NaN for the reference itself and the repeat (whose distance is the drift).
     double invarianceDb = 0.0;
@@ -35,6 +38,9 @@ struct TestSignalAnalysis
     std::string error;
     std::vector<TestSignalStepResult> steps; // in the signal's order
     std::vector<double> presetCurve;         // the reference step fitted with the asked algorithm and smoothing
+    // Inputs (recording units) where the reference curve jumps; the comparisons leave out jumpBand on either side.
+    std::vector<double> jumps;
+    double jumpBand = 0.0;
     double driftDb = 0.0;
     std::vector<SweepHarmonicBand> harmonics;
     double staticWithinDb = 0.0; // the largest invariance error and the drift
@@ -79,7 +85,20 @@ public:
     static TestSignalAnalysis analyse(const TestSignalLocation& location, const std::vector<float>& dry,
                                       const std::vector<float>& wet, std::uint8_t strategyCode, int smoothing);
 
-    // Largest |a(x) - b(x)| over |x| <= kSharedRange * the smaller peak, relative to b's output range, in dB.
-    static double distanceDb(const TestSignalStepResult& a, const TestSignalStepResult& b);
+    // A step between neighbouring bins of the reference larger than this share of its output range, and more than
+    // kJumpContrast times the steps a few bins away, is a jump. Each step's fit smears a jump over its own bins,
+    // whose width follows its level, so near a jump two fits of a memoryless curve differ by up to the jump.
+    static constexpr double kJumpShare = 0.01;
+    static constexpr double kJumpContrast = 4.0;
+    // Reference bins left out on either side of a jump: the bin holding it and the interpolation to its neighbours.
+    static constexpr double kJumpBandBins = 3.0;
+
+    // Inputs (recording units) at which the step's curve jumps.
+    static std::vector<double> findJumps(const TestSignalStepResult& step);
+
+    // Largest |a(x) - b(x)| over |x| <= kSharedRange * the smaller peak, relative to b's output range, in dB, leaving
+    // out the inputs within band of any of jumps.
+    static double distanceDb(const TestSignalStepResult& a, const TestSignalStepResult& b,
+                             const std::vector<double>& jumps = {}, double band = 0.0);
 };
 } // namespace Service

@@ -111,6 +111,10 @@ public:
     static std::vector<double> interpolateMissing(const std::vector<double>& curve);
     static std::vector<double> extrapolateBoundaries(const std::vector<double>& curve, int first, int last);
     static std::vector<double> applySmoothing(const std::vector<double>& curve, int smoothing);
+    // The same, but each piece between breaks (indices where a new piece starts) smoothed on its own, so that a jump
+    // between pieces stays sharp; no breaks gives applySmoothing(curve, smoothing) bit for bit.
+    static std::vector<double> applySmoothing(const std::vector<double>& curve, int smoothing,
+                                              const std::vector<int>& breaks);
     static std::vector<double> applyCatmullRom(const std::vector<double>& curve);
 };
 

@@ -13,6 +13,7 @@ target_sources(ondrel_estimation
         ${CMAKE_CURRENT_LIST_DIR}/OdrCapture.cpp
         ${CMAKE_CURRENT_LIST_DIR}/OrderStatistics.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Parallel.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ResidualSplit.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SegmentDetection.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SampleScreening.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SegmentMeanCapture.cpp

@@ -13,7 +13,8 @@ mapfile -t files < <("$devices" "$recordings")
 mkdir -p "$output"
 for file in "${files[@]}"; do
     name="${file%.wav}"
-    if ! "$tool" measure "$recordings/$file" --capture=128k --artist="Korvath Instruments" \
+    # The shipped curves have always been measured with Mean; the tool's default moved to Adaptive, the curves stay.
+    if ! "$tool" measure "$recordings/$file" --capture=128k --algorithm=Mean --artist="Korvath Instruments" \
         --output="$output/$name.tfunc" >"$recordings/$name.log" 2>&1; then
         cat "$recordings/$name.log" >&2
         echo "measuring the factory curve \"$name\" failed" >&2

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lays out what the packages hold under STAGE: STAGE/system is the Debian package's file tree (/usr, /opt), STAGE/user
 # the user tarball's folder. Binaries are stripped copies of the build's, the man page and bash completion are made
-# from the tool's help texts and the factory curves are measured by the tool.
+# from the tool's help texts and the factory curves are measured by the tool. The tarball carries the README.
 # Usage: stage.sh STAGE VERSION VST3_BUNDLE LV2_BUNDLE STANDALONE TOOL DEVICES_PROGRAM
 set -euo pipefail
 stage="$1" version="$2" vst3="$3" lv2="$4" standalone="$5" tool="$6" devices="$7"
@@ -54,3 +54,4 @@ cp "$stage/ondrel-durud.1" "$user/man/"
 cp "$root/usr/share/bash-completion/completions/ondrel-durud" "$user/bash-completion/"
 install -m 755 "$here/install.sh" "$user/install.sh"
 install -m 644 "$here/../LICENSE" "$user/LICENSE"
+install -m 644 "$here/../README.md" "$user/README.md"

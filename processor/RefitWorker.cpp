@@ -6,6 +6,7 @@
 #include "estimation/LatencyEstimation.h"
 #include "estimation/TransferFunctionCaptureService.h"
 #include "processor/CaptureAlignment.h"
+#include "processor/CaptureScreening.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 
@@ -17,6 +18,7 @@ struct RefitResult
 {
     TransferFunctionCaptureService::CaptureResult capture;
     juce::String verdict; // the most consequential of the capture's verdicts; empty when it looks sound
+    bool spoiled = false;  // too many bad samples to fit: the status line says so and the curve stays
 };
 
 namespace
@@ -92,14 +94,28 @@ void PluginAudioProcessor::refitTransferFunction()
 
     try
     {
-        refitThread = std::thread([this, alive = aliveFlag, x = std::move(aligned.x), y = std::move(aligned.y),
-                                   windowX = newest(captureBufferX, currentCaptureLength()),
-                                   windowY = newest(captureBufferY, currentCaptureLength()), latencyX, latencyY,
-                                   smoothing, strategy] {
+        const int captureLength = currentCaptureLength();
+        refitThread = std::thread([this, alive = aliveFlag, aligned = std::move(aligned),
+                                   windowX = newest(captureBufferX, captureLength),
+                                   windowY = newest(captureBufferY, captureLength), captureLength, latencyX, latencyY,
+                                   smoothing, strategy]() mutable {
             auto result = std::make_shared<RefitResult>();
-            result->capture = TransferFunctionCaptureService::capture(x, y, strategy, smoothing);
-            if (result->capture.success)
-                result->verdict = judgeCapture(windowX, windowY, x, y, result->capture.rawBins, latencyX, latencyY);
+            const auto screen = leaveOutBadSamples(windowX, windowY, aligned, captureLength, latencyX, latencyY);
+            if (screen.enoughLeft())
+            {
+                result->capture = TransferFunctionCaptureService::capture(aligned.x, aligned.y, strategy, smoothing);
+                if (result->capture.success)
+                {
+                    const auto verdict = judgeCapture(windowX, windowY, aligned.x, aligned.y, result->capture.rawBins,
+                                                      latencyX, latencyY);
+                    result->verdict = (screen.describe() + " " + verdict).trim();
+                }
+            }
+            else
+            {
+                result->spoiled = true;
+                result->verdict = screen.describe();
+            }
             juce::MessageManager::callAsync([this, alive, result] {
                 if (alive->load())
                     deliverRefitResult(*result);
@@ -125,6 +141,14 @@ void PluginAudioProcessor::deliverRefitResult(RefitResult& result)
         hasRawBins = true;
         confidenceBand = std::move(result.capture.band);
         writeSmoothedBinsToTransferFunction(result.capture.smoothedBins);
+    }
+    else if (result.spoiled)
+    {
+        // The curve stays as it was; the listener still learns of the refit, to show why nothing changed.
+        captureVerdict = result.verdict;
+        ++refitsDelivered;
+        if (onTransferFunctionChanged)
+            juce::MessageManager::callAsync(onTransferFunctionChanged);
     }
 
     if (refitPending)

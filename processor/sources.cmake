@@ -1,6 +1,7 @@
 target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/AudioPath.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CaptureAlignment.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CaptureScreening.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HostState.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginAudioProcessor.cpp

@@ -181,4 +181,75 @@ std::vector<Case> cases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, AdaptiveAccuracy, ::testing::ValuesIn(cases()));
+
+// Curves that jump: the fit and its smoothing must not reach across the jump, so that beside it the curve is as right
+// as on any smooth stretch.
+struct JumpCase
+{
+    const char* name;
+    double (*curve)(double);
+    std::vector<double> jumps; // inputs where the curve jumps
+    Source source;
+    double noise;
+};
+
+void PrintTo(const JumpCase& c, std::ostream* os) { *os << c.name; }
+
+class AdaptiveJump : public ::testing::TestWithParam<JumpCase>
+{
+};
+
+TEST_P(AdaptiveJump, KeepsTheJumpSharp)
+{
+    const JumpCase& c = GetParam();
+    const std::vector<double> x = c.source == Source::Sine ? CaptureSignals::sine(997.0, 48000.0, 65536)
+                                                           : CaptureSignals::triangle(97.31, 65536);
+    CaptureSignals::Capture capture = CaptureSignals::throughDevice(x, c.curve);
+    if (c.noise > 0.0)
+        CaptureSignals::addNoise(capture.y, c.noise, 12);
+    double peakX = 0.0;
+    for (double v : capture.x)
+        peakX = std::max(peakX, std::fabs(v));
+    std::vector<double> truth(Capture::kBinCount);
+    double peak = 0.0;
+    for (int i = 0; i < Capture::kBinCount; ++i)
+    {
+        truth[static_cast<std::size_t>(i)] = c.curve(Capture::binCentre(i) * peakX);
+        peak = std::max(peak, std::fabs(truth[static_cast<std::size_t>(i)]));
+    }
+
+    const auto result = Capture::capture(capture.x, capture.y, Capture::kStrategyAdaptive, 50);
+    ASSERT_TRUE(result.success);
+    const double step = 2.0 / (Capture::kBinCount - 1);
+    double worst = 0.0, worstAt = 0.0;
+    for (int i = 0; i < Capture::kBinCount; ++i)
+    {
+        const double input = Capture::binCentre(i) * peakX;
+        if (std::any_of(c.jumps.begin(), c.jumps.end(), [&](double j) { return std::fabs(input - j) <= 2.0 * step; }))
+            continue;
+        const double error = std::fabs(result.smoothedBins[static_cast<std::size_t>(i)] - truth[static_cast<std::size_t>(i)] / peak);
+        if (error > worst)
+        {
+            worst = error;
+            worstAt = input;
+        }
+    }
+    std::printf("[ accuracy ] %-28s Adaptive %.1e at input %.4f\n", c.name, worst, worstAt);
+    EXPECT_LE(worst, 5e-3) << "at input " << worstAt;
+}
+
+double crossover(double v) { return (v < 0.0 ? -0.055 : 0.055) + 0.945 * v; } // jumps by 11 % of its peak at 0
+double wrapper(double v)                                                          // 2.5 v wrapped into -1..+1
+{
+    const double u = 2.5 * v;
+    return u - 2.0 * std::round(u / 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, AdaptiveJump,
+    ::testing::Values(JumpCase { "crossover, sine", crossover, { 0.0 }, Source::Sine, 0.0 },
+                      JumpCase { "crossover, triangle", crossover, { 0.0 }, Source::Triangle, 0.0 },
+                      JumpCase { "crossover, sine, noise 1e-3", crossover, { 0.0 }, Source::Sine, 1e-3 },
+                      JumpCase { "wave-wrapper, sine", wrapper, { -0.4, 0.4 }, Source::Sine, 0.0 },
+                      JumpCase { "wave-wrapper, triangle", wrapper, { -0.4, 0.4 }, Source::Triangle, 0.0 }));
 } // namespace

@@ -2,10 +2,12 @@
 
 #include "estimation/CaptureDiagnostics.h"
 #include "estimation/CaptureLimits.h"
+#include "estimation/TransferFunctionCaptureService.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -245,3 +247,80 @@ TEST(CaptureDiagnostics, SilentOrMismatchedCapturesGiveNoFigures)
     }
 }
 } // namespace
+
+namespace
+{
+// A wave-wrapper: 2.5 x wrapped into -1..+1, jumps of 2 at x = +-0.4.
+double wrapper(double v)
+{
+    const double u = 2.5 * v;
+    return u - 2.0 * std::round(u / 2.0);
+}
+
+// A compander in front of tanh(2x), fed a sine whose level rises from -10 dB to 0 dB over the capture: an envelope
+// of 5 ms sets a gain that halves the level changes, so the same input gives a different output early and late.
+Capture throughCompander(std::size_t count)
+{
+    auto x = sine(997.0, 48000.0, count);
+    for (std::size_t k = 0; k < count; ++k)
+        x[k] *= std::pow(10.0, (-10.0 + 10.0 * static_cast<double>(k) / static_cast<double>(count)) / 20.0);
+    Capture c { x, std::vector<double>(count) };
+    const double coefficient = 1.0 - std::exp(-1.0 / (0.005 * 48000.0));
+    double envelope = 2.0 / kPi;
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        envelope += coefficient * (std::fabs(x[k]) - envelope);
+        c.y[k] = std::tanh(2.0 * x[k] * std::pow(std::max(envelope, 1e-3) / (2.0 / kPi), -0.5));
+    }
+    return c;
+}
+
+struct CauseCase
+{
+    const char* name;
+    std::function<Capture()> capture;
+    Service::ResidualSplit::Cause cause;
+    const char* verdict; // a phrase the residual verdict must hold
+};
+
+void PrintTo(const CauseCase& c, std::ostream* os) { *os << c.name; }
+
+class ResidualCauseTest : public ::testing::TestWithParam<CauseCase>
+{
+};
+} // namespace
+
+// The residual verdict blames what the capture shows: noise where samples of the same input differ within short
+// stretches, change over the capture where they differ only between stretches far apart, the fit where they agree.
+TEST_P(ResidualCauseTest, NamesTheCauseOfALowResidual)
+{
+    const auto& c = GetParam();
+    const auto capture = c.capture();
+    // The fit the tool writes with Mean, as the residual judges it (the estimation's rawBins).
+    const auto fitted = Service::TransferFunctionCaptureService::capture(
+        capture.x, capture.y, Service::TransferFunctionCaptureService::kStrategyMean, 50);
+    ASSERT_TRUE(fitted.success);
+    const auto d = CaptureDiagnostics::analyse(capture.x, capture.y, fitted.rawBins);
+    ASSERT_TRUE(d.success);
+    EXPECT_LT(d.residual.snrDb, CaptureDiagnostics::kResidualThresholdDb);
+    EXPECT_EQ(static_cast<int>(d.residual.split.cause), static_cast<int>(c.cause))
+        << "noise " << d.residual.split.noiseDb << " dB, variation " << d.residual.split.variationDb << " dB, bias "
+        << d.residual.split.biasDb << " dB, residual " << d.residual.snrDb << " dB";
+    EXPECT_TRUE(mentions(d.verdicts, c.verdict)) << (d.verdicts.empty() ? "(no verdict)" : d.verdicts.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, ResidualCauseTest,
+    ::testing::Values(
+        CauseCase { "WaveWrapperThroughMean", [] { return throughDevice(sine(997.0, 48000.0, kLength), wrapper); },
+                    Service::ResidualSplit::Cause::Bias, "a fit that cannot follow this curve's steep parts" },
+        CauseCase { "CompanderWithoutNoise", [] { return throughCompander(kLength); },
+                    Service::ResidualSplit::Cause::Variation, "not from noise" },
+        CauseCase { "TanhUnderNoise",
+                    [] {
+                        auto c = throughDevice(sine(997.0, 48000.0, kLength), [](double v) { return std::tanh(3.0 * v); });
+                        addNoise(c.y, 0.1, 41);
+                        return c;
+                    },
+                    Service::ResidualSplit::Cause::Noise, "noise dominates" }),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });

@@ -76,6 +76,18 @@ same "bash completes the algorithms measure --help names" "$algorithms" \
 
 same "bash completes inspect's file with curves and folders only" "a.tfunc sub" \
     "$(complete_words ondrel-durud inspect "")"
+# Each command is offered its own options only, as its --help lists them (signal's prose names measure's options).
+same "bash offers signal its own options only" "--help --output= --quiet --rate= --seconds-per-step=" \
+    "$(complete_words ondrel-durud signal --)"
+same "bash does not offer inspect measure's options" "" "$(complete_words ondrel-durud inspect --al)"
+
+# The page fits an 80-column terminal without breaking words.
+narrow="$(MANWIDTH=80 man -l "$page" 2>/dev/null | col -b)"
+same "the page rendered at 80 columns has no longer line" "" "$(awk 'length > 80' <<<"$narrow")"
+for section in EXAMPLES "EXIT STATUS" VERDICTS "JSON REPORT"; do
+    same "the page has a $section section" "$section" "$(grep -x "$section" <<<"$narrow")"
+done
+same "the page names the default algorithm" "1" "$(grep -c "default Adaptive;" <<<"$narrow")"
 
 same "the desktop entry starts the stand-alone app the package installs" \
     "Exec=ondrel-durud-standalone" "$(grep '^Exec=' "$root/usr/share/applications/ondrel-durud.desktop")"
@@ -111,6 +123,7 @@ echo "the user's own file" >"$user_home/.local/bin/other-tool"
 before="$(cd "$user_home" && find . | sort)"
 tar -xzf "$tarball" -C "$work"
 unpacked="$work/ondrel-durud-${version}-linux-x86_64"
+same "the tarball carries the README" "$(cat "$source_dir/README.md")" "$(cat "$unpacked/README.md" 2>/dev/null)"
 # No LV2_PATH, no VST3_PATH, no XDG_DATA_HOME: the default places.
 run_as_user() {
     env -u LV2_PATH -u VST3_PATH -u XDG_DATA_HOME HOME="$user_home" PATH="$user_home/.local/bin:$PATH" "$@"

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput { "unknown algorithm", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--algorithm=fft" }, 2, "unknown --algorithm \"fft\" (use ODR or Mean or Adaptive)" },
         BadInput { "auto latency with latency X", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--auto-latency", "--latency-x=3" }, 2, "leave out --latency-x" },
         BadInput { "auto latency with latency Y", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--latency-y=3", "--auto-latency" }, 2, "leave out --latency-x and --latency-y" },
-        BadInput { "no output", { "measure", "x.wav", "y.wav" }, 2, "measure needs --output=FILE.tfunc" },
+        BadInput { "empty output", { "measure", "x.wav", "y.wav", "--output=" }, 2, "--output is empty: name the .tfunc file to write" },
         BadInput { "output not tfunc", { "measure", "x.wav", "y.wav", "-o", "y.wav" }, 2, "--output must name a .tfunc file" },
         BadInput { "output folder missing", { "measure", "x.wav", "y.wav", "-o", "nowhere/c.tfunc" }, 2, "--output folder does not exist" },
         BadInput { "report is a folder", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--report=old.json" }, 2, "--report names a folder" },
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput { "signal unknown rate", { "signal", "-o", "t.wav", "--rate=22050" }, 2, "unknown --rate \"22050\" (use 44100, 48000, 88200, 96000)" },
         BadInput { "signal steps too short", { "signal", "-o", "t.wav", "--seconds-per-step=1.5" }, 2, "--seconds-per-step must be 2 to 10 in tenths of a second, got \"1.5\"" },
         BadInput { "signal steps in hundredths", { "signal", "-o", "t.wav", "--seconds-per-step=2.05" }, 2, "--seconds-per-step must be 2 to 10" },
-        BadInput { "test signal with capture", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--test-signal", "--capture=16k" }, 2, "leave out --capture, --latency-x, --latency-y and --auto-latency" },
+        BadInput { "test signal with capture", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--test-signal", "--capture=16k" }, 2, "leave out --capture and --auto-latency" },
         BadInput { "test signal missing", { "measure", "x.wav", "y.wav", "-o", "c.tfunc", "--test-signal", "--png=c.png" }, 1, "test signal: no test-signal marker (the opening sweep) in the dry recording" }),
     [](const auto& testInfo) {
         auto name = juce::String(testInfo.param.what).retainCharacters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");

@@ -60,7 +60,9 @@ juce::var measureWithReport(const Recording& r, const juce::File& folder, tool_t
 {
     EXPECT_TRUE(tool_test::writeAudio(folder.getChildFile("x.wav"), { r.x }, kRate));
     EXPECT_TRUE(tool_test::writeAudio(folder.getChildFile("y.wav"), { r.y }, kRate));
-    std::vector<std::string> args { "measure", "x.wav", "y.wav", "--capture=16k", "-o", "c.tfunc", "--report=r.json" };
+    // Mean, the algorithm these fixtures' verdicts were set with (the tool's default is Adaptive, which adds "band").
+    std::vector<std::string> args { "measure", "x.wav", "y.wav", "--capture=16k", "--algorithm=Mean", "-o", "c.tfunc",
+                                    "--report=r.json" };
     args.insert(args.end(), extra.begin(), extra.end());
     run = tool_test::run(args, folder);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -80,7 +82,7 @@ TEST(DiagnosticsReportTest, ReportHasExactlyTheDocumentedKeys)
     EXPECT_EQ(keysOf(report["coverage"]), juce::StringArray({ "input_peak_dbfs", "negative", "positive", "bins_filled",
                                                               "distinct_levels", "largest_gap" }));
     EXPECT_EQ(keysOf(report["memory"]), juce::StringArray({ "gap", "detected" }));
-    EXPECT_EQ(keysOf(report["residual"]), juce::StringArray({ "snr_db" }));
+    EXPECT_EQ(keysOf(report["residual"]), juce::StringArray({ "snr_db", "noise_db", "variation_db", "bias_db" }));
     EXPECT_EQ(keysOf(report["harmonics"]), juce::StringArray({ "h2_db", "h3_db", "h4_db", "h5_db", "h6_db", "h7_db",
                                                                 "h8_db", "h9_db", "thd_percent" }));
     EXPECT_TRUE(report["verdicts"].isArray());
@@ -263,4 +265,32 @@ TEST(DiagnosticsReportTest, ALoopClosedByAToneLatencyIsNotCalledSound)
         EXPECT_EQ(run.out.find("the capture looks sound") == std::string::npos, c.warned) << run.out;
         EXPECT_FALSE(static_cast<bool>(report["memory"]["detected"]) && ! c.backlash);
     }
+}
+
+// A deterministic curve the fit cannot follow is not noise: the verdict names the fit and the algorithm that follows
+// it, and that algorithm's residual is far better.
+TEST(DiagnosticsReportTest, ResidualVerdictBlamesTheFitNotNoise)
+{
+    Recording r;
+    for (int n = 0; n < kSamples; ++n)
+    {
+        const double x = std::sin(2.0 * M_PI * 997.0 * n / kRate);
+        const double u = 2.5 * x; // a wave-wrapper: 2.5 x wrapped into -1..+1
+        r.x.push_back(static_cast<float>(x));
+        r.y.push_back(static_cast<float>(u - 2.0 * std::round(u / 2.0)));
+    }
+    test_support::ScratchFolder scratch;
+    tool_test::RunResult run;
+    const auto mean = measureWithReport(r, scratch.get(), run, { "--algorithm=Mean" });
+    const auto* verdicts = mean["verdicts"].getArray();
+    ASSERT_NE(verdicts, nullptr);
+    const auto has = [&](const char* text) {
+        return std::any_of(verdicts->begin(), verdicts->end(), [&](const juce::var& v) { return v.toString().contains(text); });
+    };
+    EXPECT_TRUE(has("not noise, but a fit that cannot follow this curve's steep parts or jumps")) << run.out;
+    EXPECT_FALSE(has("noise dominates")) << run.out;
+    EXPECT_GT(static_cast<double>(mean["residual"]["noise_db"]), static_cast<double>(mean["residual"]["bias_db"]) + 20.0);
+
+    const auto adaptive = measureWithReport(r, scratch.get(), run, { "--algorithm=Adaptive" });
+    EXPECT_GT(static_cast<double>(adaptive["residual"]["snr_db"]), static_cast<double>(mean["residual"]["snr_db"]) + 10.0);
 }

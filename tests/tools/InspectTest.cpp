@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 // A version 3 preset as older writers stored it: 64-bit doubles under "data", uncompressed.
@@ -126,5 +129,29 @@ INSTANTIATE_TEST_SUITE_P(
                                           v[i] = i <= 10000 ? i / 10000.0 : 1.0 - (i - 10000.0) / 10000.0;
                                       return v;
                                   }(),
-                                   "no (first reversal at input 0.2209)", "16384 points" }),
+                                   "no (first reversal at input 0.2209)", "16384 points" },
+                      // A hard limiter's fit: flat stretches that wobble by up to 2e-5 are still monotonic, and the
+                      // output says what was ignored.
+                      LegacyCase { "LimiterRipple", [] {
+                                      std::vector<double> v(16384);
+                                      for (size_t i = 0; i < v.size(); ++i)
+                                      {
+                                          const double x = i * 2.0 / 16383.0 - 1.0;
+                                          v[i] = std::clamp(2.0 * x, -1.0, 1.0);
+                                          if (std::fabs(x) > 0.5)
+                                              v[i] -= (i % 3 == 0 ? 2e-5 : 5e-9) * (x > 0.0 ? 1.0 : -1.0);
+                                      }
+                                      return v;
+                                  }(),
+                                   "yes (rising; reversals up to 2.0e-05 of the peak ignored, under the tolerance of "
+                                   "1.0e-03 that float rounding and the smoothing stay below)",
+                                   "16384 points" },
+                      // A dip of 0.5 % of the peak is a real reversal: it starts after the top of the first rise.
+                      LegacyCase { "SmallFold", [] {
+                                      std::vector<double> v(16384);
+                                      for (size_t i = 0; i < v.size(); ++i)
+                                          v[i] = i <= 12000 ? i / 12000.0 : 1.0 - 0.005 * std::sin((i - 12000.0) / 4383.0 * 3.14159);
+                                      return v;
+                                  }(),
+                                   "no (first reversal at input 0.4651)", "16384 points" }),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });

@@ -10,30 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <sys/wait.h>
 
-namespace
-{
-struct ProgramRun
-{
-    int status = -1;
-    juce::String out;
-    juce::String err;
-};
-
-ProgramRun runProgram(const juce::String& arguments, const juce::File& folder)
-{
-    const auto out = folder.getChildFile(".stdout"), err = folder.getChildFile(".stderr");
-    const auto command = "cd " + folder.getFullPathName().quoted() + " && " + juce::String(ONDREL_DURUD_PROGRAM).quoted()
-                         + " " + arguments + " >" + out.getFullPathName().quoted() + " 2>" + err.getFullPathName().quoted()
-                         + " </dev/null";
-    const int raw = std::system(command.toRawUTF8());
-    ProgramRun run { WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out.loadFileAsString(), err.loadFileAsString() };
-    out.deleteFile();
-    err.deleteFile();
-    return run;
-}
-} // namespace
+using tool_test::runProgram;
 
 TEST(ProgramTest, EveryCommandHasHelp)
 {
@@ -42,13 +20,20 @@ TEST(ProgramTest, EveryCommandHasHelp)
                                             std::pair { "measure --help", "Usage: ondrel-durud measure" },
                                             std::pair { "inspect -h", "Usage: ondrel-durud inspect" },
                                             std::pair { "demo --help", "Usage: ondrel-durud demo" },
+                                            std::pair { "signal --help", "Usage: ondrel-durud signal" },
                                             std::pair { "help measure", "Usage: ondrel-durud measure" } })
     {
         const auto run = runProgram(arguments, scratch.get());
         EXPECT_EQ(run.status, 0) << arguments;
         EXPECT_TRUE(run.out.startsWith(usage)) << arguments << ": " << run.out;
         EXPECT_TRUE(run.err.isEmpty()) << arguments;
+        // An 80-column terminal shows every line whole.
+        for (const auto& line : juce::StringArray::fromLines(run.out))
+            EXPECT_LE(line.length(), 80) << arguments << ": " << line;
     }
+    // The tool's default algorithm is Adaptive, and its help says so next to the plug-in's.
+    EXPECT_TRUE(runProgram("measure --help", scratch.get()).out.contains("(default Adaptive; the\n"
+                                                                         "                            plug-in's default is Mean)"));
     EXPECT_TRUE(tool_test::fileNamesIn(scratch.get()).isEmpty());
 }
 

@@ -93,6 +93,12 @@ Device memoryless(double (*f)(double))
 }
 
 double tanh3(double v) { return std::tanh(3.0 * v); }
+double crossover(double v) { return (v < 0.0 ? -0.055 : 0.055) + 0.945 * v; } // jumps by 11 % of its peak at 0
+double wrapper(double v) // 2.5 v wrapped into -1..+1: jumps of the whole output range at +-0.4
+{
+    const double u = 2.5 * v;
+    return u - 2.0 * std::round(u / 2.0);
+}
 double invertingTanh(double v) { return -std::tanh(2.0 * v); }
 
 // Mechanical play of half-width 0.1 in front of tanh(3x).
@@ -302,7 +308,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case { "gain drifting by 1 dB", drifting, -60.0, Expect::No, Expect::No, Expect::No, Expect::Yes, Expect::No,
                kLatencyTolerance, 0.0 },
         Case { "inverting, the dry recording late", memoryless(invertingTanh), -60.0, Expect::Yes, Expect::No, Expect::No,
-               Expect::No, Expect::No, kLatencyTolerance, -50.0, true }),
+               Expect::No, Expect::No, kLatencyTolerance, -50.0, true },
+        // Curves that jump: each step's fit smears the jump over its own bins, which must not read as level dependence.
+        Case { "crossover with a jump", memoryless(crossover), -60.0, Expect::Yes, Expect::No, Expect::No, Expect::No,
+               Expect::No, kLatencyTolerance, -45.0 },
+        Case { "wave-wrapper", memoryless(wrapper), -60.0, Expect::Yes, Expect::No, Expect::No, Expect::No, Expect::No,
+               0.05, -45.0 }),
     [](const ::testing::TestParamInfo<Case>& param) {
         std::string name = param.param.name;
         std::replace_if(name.begin(), name.end(), [](char ch) { return ! std::isalnum(static_cast<unsigned char>(ch)); }, '_');

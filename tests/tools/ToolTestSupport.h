@@ -9,7 +9,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace tool_test
 {
@@ -96,6 +98,27 @@ inline RunResult run(const std::vector<std::string>& args, const juce::File& wor
     result.out = out.str();
     result.err = err.str();
     return result;
+}
+
+struct ProgramRun
+{
+    int status = -1;
+    juce::String out;
+    juce::String err;
+};
+
+// The built program run as a user runs it, in folder, with no terminal: arguments are passed through the shell.
+inline ProgramRun runProgram(const juce::String& arguments, const juce::File& folder)
+{
+    const auto out = folder.getChildFile(".stdout"), err = folder.getChildFile(".stderr");
+    const auto command = "cd " + folder.getFullPathName().quoted() + " && " + juce::String(ONDREL_DURUD_PROGRAM).quoted()
+                         + " " + arguments + " >" + out.getFullPathName().quoted() + " 2>" + err.getFullPathName().quoted()
+                         + " </dev/null";
+    const int raw = std::system(command.toRawUTF8());
+    ProgramRun run { WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out.loadFileAsString(), err.loadFileAsString() };
+    out.deleteFile();
+    err.deleteFile();
+    return run;
 }
 
 inline juce::StringArray fileNamesIn(const juce::File& folder)

@@ -17,6 +17,12 @@ struct Recording
     std::vector<float> y;
     std::int64_t totalLength = 0; // samples per signal in the files
     double sampleRate = 0.0;
+    std::int64_t firstSample = 0; // the file position of x[0] and y[0]
+    juce::String xFileName;       // the files X and Y were read from, as messages name them
+    juce::String yFileName;
+    // Which channels were read, when a file holds more than were used ("Read X from channel 1 of dry.wav (of 2)");
+    // empty otherwise.
+    juce::String channelsRead;
 };
 
 class AudioInput
@@ -39,5 +45,10 @@ public:
     };
     static Recording loadPair(const juce::File& xFile, const juce::File& yFile, int maxSamples, Part part);
     static Recording loadStereo(const juce::File& file, int maxSamples, Part part);
+
+    // Refuses a recording that holds NaN or infinite samples, or glitches (Service::SampleScreening), in what was
+    // read of X or Y: one line naming the file, the count and the first position in seconds from the file's start;
+    // an empty string when both are sound.
+    static juce::String screen(const Recording& recording);
 };
 } // namespace ondrel_cli

@@ -16,14 +16,14 @@
 
 namespace ondrel_cli
 {
-namespace
-{
-int fail(CommandContext& context, const juce::String& message, int status = kExitFailure)
+int fail(CommandContext& context, const juce::String& message, int status)
 {
     context.err << "ondrel-durud: error: " << message << std::endl;
     return status;
 }
 
+namespace
+{
 juce::String latencyText(double samples) { return juce::String(samples, 2); }
 
 juce::String describeSettings(const EstimationSettings& s)
@@ -73,15 +73,21 @@ PictureDetails measurementPicture(const juce::File& preset, const MeasurementRes
 
 int runMeasure(const MeasureOptions& options, CommandContext& context)
 {
-    const bool recognised = ! options.testSignal && TestSignalMeasurement::recognise(options);
-    if (options.testSignal || recognised)
-        return runTestSignalMeasure(options, context, recognised);
+    const auto recognition = TestSignalMeasurement::recognise(options);
+    if (options.testSignal && recognition.late)
+        return fail(context, "test signal: " + recognition.reason);
+    if (recognition.found && ! options.testSignal && (options.captureGiven || options.autoLatency))
+        return fail(context, options.xFile.getFileName() + " holds the test signal: " + kTestSignalConflict, kExitUsage);
+    if (options.testSignal || recognition.found)
+        return runTestSignalMeasure(options, context, ! options.testSignal);
 
     const auto recording = options.yFile == juce::File()
                                ? AudioInput::loadStereo(options.xFile, StereoHistoryBuffer::kCapacity)
                                : AudioInput::loadPair(options.xFile, options.yFile, StereoHistoryBuffer::kCapacity);
     if (! recording.success)
         return fail(context, recording.error);
+    if (const auto error = AudioInput::screen(recording); error.isNotEmpty())
+        return fail(context, error);
 
     auto settings = options.settings;
     if (recording.totalLength < settings.captureLength)
@@ -113,25 +119,44 @@ int runMeasure(const MeasureOptions& options, CommandContext& context)
         return fail(context, result.error);
 
     StagedFiles files;
-    auto preset = CurveFiles::presetBytes(result.curve, options.artist);
-    if (preset.isEmpty())
-        return fail(context, "the estimated curve could not be stored");
-    files.add(options.output, std::move(preset));
+    if (options.output != juce::File())
+    {
+        auto preset = CurveFiles::presetBytes(result.curve, options.artist);
+        if (preset.isEmpty())
+            return fail(context, "the estimated curve could not be stored");
+        files.add(options.output, std::move(preset));
+    }
     if (options.csv != juce::File())
         files.add(options.csv, utf8(CurveFiles::csvText(result.curve, result.band)));
-    stagePicture(files, options.png, result.curve, measurementPicture(options.output, result));
+    stagePicture(files, options.png, result.curve,
+                 measurementPicture(options.output != juce::File() ? options.output : options.xFile, result));
+    const auto report = DiagnosticsReport::json(result.diagnosis, result.band);
     if (options.report != juce::File())
-        files.add(options.report, utf8(DiagnosticsReport::json(result.diagnosis, result.band)));
+        files.add(options.report, utf8(report));
     if (const auto error = files.commit(); error.isNotEmpty())
         return fail(context, error);
+    if (options.reportToStandardOutput)
+        context.dataStream() << report.toStdString() << std::flush;
 
+    if (recognition.reason.isNotEmpty())
+        context.out << "No test signal recognised, so measured as a capture: " << recognition.reason.toStdString()
+                    << std::endl;
+    if (recording.channelsRead.isNotEmpty())
+        context.out << recording.channelsRead.toStdString() << std::endl;
     context.out << "Measured " << describeSettings(settings).toStdString() << std::endl;
-    for (const auto& file : { options.output, options.csv, options.png, options.report })
-        if (file != juce::File())
-            context.out << "Wrote " << file.getFullPathName().toStdString() << std::endl;
+    printWritten(context, options);
     for (const auto& line : DiagnosticsReport::lines(result.diagnosis))
         context.out << line.toStdString() << std::endl;
     return kExitOk;
+}
+
+void printWritten(CommandContext& context, const MeasureOptions& options)
+{
+    if (options.output == juce::File())
+        context.out << "No preset written (no --output given)" << std::endl;
+    for (const auto& file : { options.output, options.csv, options.png, options.report })
+        if (file != juce::File())
+            context.out << "Wrote " << file.getFullPathName().toStdString() << std::endl;
 }
 
 int runInspect(const InspectOptions& options, CommandContext& context)
@@ -198,12 +223,18 @@ int runCommandLine(const std::vector<std::string>& args, CommandContext& context
     if (parsed.error.isNotEmpty())
         return fail(context, parsed.error, kExitUsage);
 
+    // With --quiet the lines go nowhere (a stream without a buffer drops what it is given); with the report on
+    // standard output they go to standard error, so that standard output holds only the JSON.
+    std::ostream nowhere(nullptr);
+    const bool reportOut = parsed.command == Command::Measure && parsed.measure.reportToStandardOutput;
+    CommandContext routed { context.workingDirectory, parsed.quiet ? nowhere : reportOut ? context.err : context.out,
+                            context.err, context.progressEnabled && ! parsed.quiet, &context.dataStream() };
     switch (parsed.command)
     {
-        case Command::Measure: return runMeasure(parsed.measure, context);
-        case Command::Inspect: return runInspect(parsed.inspect, context);
-        case Command::Demo: return runDemo(parsed.demo, context);
-        case Command::Signal: return runSignal(parsed.signal, context);
+        case Command::Measure: return runMeasure(parsed.measure, routed);
+        case Command::Inspect: return runInspect(parsed.inspect, routed);
+        case Command::Demo: return runDemo(parsed.demo, routed);
+        case Command::Signal: return runSignal(parsed.signal, routed);
         case Command::None: break;
     }
     return fail(context, "no command given", kExitUsage);

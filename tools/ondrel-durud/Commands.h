@@ -16,6 +16,11 @@ struct CommandContext
     std::ostream& out;
     std::ostream& err;
     bool progressEnabled = false; // draw the progress line (only on a terminal)
+    // Where --report=- writes its JSON; standard output (out) when null. runCommandLine sends the other lines to err
+    // then, and to nowhere with --quiet.
+    std::ostream* data = nullptr;
+
+    std::ostream& dataStream() { return data != nullptr ? *data : out; }
 };
 
 int runCommandLine(const std::vector<std::string>& args, CommandContext& context);
@@ -26,4 +31,10 @@ int runDemo(const DemoOptions& options, CommandContext& context);
 int runSignal(const SignalOptions& options, CommandContext& context);
 // measure on a recording of the test signal; recognised: X was found to hold it without --test-signal.
 int runTestSignalMeasure(const MeasureOptions& options, CommandContext& context, bool recognised);
+
+// "Wrote FILE" for each file a measurement wrote, or that no preset was written.
+void printWritten(CommandContext& context, const MeasureOptions& options);
+
+// The error line every command ends with when it fails.
+int fail(CommandContext& context, const juce::String& message, int status = kExitFailure);
 } // namespace ondrel_cli

@@ -2,8 +2,10 @@
 
 #include "presets/PresetSerializationService.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace ondrel_cli
 {
@@ -58,15 +60,19 @@ juce::String StagedFiles::commit()
     {
         entry.temporary = entry.target.getParentDirectory().getNonexistentChildFile("." + entry.target.getFileName() + ".part", "");
         bool written = false;
+        juce::String reason;
         {
             juce::FileOutputStream stream(entry.temporary);
             if (stream.openedOk())
                 written = stream.write(entry.bytes.getData(), entry.bytes.getSize()) && (stream.flush(), stream.getStatus().wasOk());
+            // The stream's status holds the system's reason (strerror) for a failed open, write or flush.
+            reason = stream.getStatus().getErrorMessage();
         }
         if (! written || entry.temporary.getSize() != static_cast<juce::int64>(entry.bytes.getSize()))
         {
             removeTemporaries();
-            return "cannot write " + entry.target.getFullPathName();
+            return "cannot write " + entry.target.getFullPathName() + ": "
+                   + (reason.isNotEmpty() ? reason.toLowerCase() : juce::String("the file came out incomplete"));
         }
     }
 
@@ -75,8 +81,9 @@ juce::String StagedFiles::commit()
         // rename() replaces the target in one step: a reader sees the old file or the new one.
         if (std::rename(entry.temporary.getFullPathName().toRawUTF8(), entry.target.getFullPathName().toRawUTF8()) != 0)
         {
+            const juce::String reason(std::strerror(errno));
             removeTemporaries();
-            return "cannot replace " + entry.target.getFullPathName();
+            return "cannot replace " + entry.target.getFullPathName() + ": " + reason.toLowerCase();
         }
         entry.temporary = juce::File();
     }

@@ -17,6 +17,7 @@ const juce::Colour kInk { 0xffd6d6d6 }; // axes, labels and title: neutral, so t
 constexpr float kIdentityAlpha = 0.28f;
 constexpr float kAxisAlpha = 0.75f;
 constexpr float kTickLength = 5.0f;
+constexpr float kBandSwatchAlpha = 0.35f; // the band's swatch: the curve's colour, faint as the band is drawn
 constexpr double kTicks[] = { -1.0, -0.5, 0.0, 0.5, 1.0 };
 
 struct PlotMapping
@@ -70,30 +71,42 @@ void paintAxes(juce::Graphics& g, const PlotMapping& map, juce::Colour ink)
 
     g.setFont(ui_core::FontCatalog::ui(ui_core::FontWeight::SemiBold, 13.0f));
     g.setColour(ink);
-    g.drawText("Input (X)", juce::Rectangle<float>(map.inner.getX(), map.inner.getBottom() + 24.0f, map.inner.getWidth(), 16.0f),
+    g.drawText("Input (X, normalised to its peak)", juce::Rectangle<float>(map.inner.getX(), map.inner.getBottom() + 24.0f, map.inner.getWidth(), 16.0f),
                juce::Justification::centred);
     // The vertical label reads upwards, rotated about its own centre.
     const auto centre = juce::Point<float>(map.inner.getX() - 50.0f, map.inner.getCentreY());
     juce::Graphics::ScopedSaveState saved(g);
     g.addTransform(juce::AffineTransform::rotation(-juce::MathConstants<float>::halfPi, centre.x, centre.y));
-    g.drawText("Output (Y)", juce::Rectangle<float>(centre.x - 100.0f, centre.y - 8.0f, 200.0f, 16.0f),
+    g.drawText("Output (Y, normalised to its peak)", juce::Rectangle<float>(centre.x - 150.0f, centre.y - 8.0f, 300.0f, 16.0f),
                juce::Justification::centred);
 }
 
-void paintLegend(juce::Graphics& g, const PlotMapping& map, juce::Colour ink)
+struct LegendEntry
 {
-    g.setFont(ui_core::FontCatalog::ui(ui_core::FontWeight::Regular, 12.0f));
-    float y = map.inner.getY() - 18.0f;
-    float x = map.inner.getRight() - 170.0f;
-    for (const auto& [colour, text] : { std::pair { kRisingColour, "rising input" }, std::pair { kFallingColour, "falling input" } })
+    juce::Colour colour;
+    const char* text;
+    float swatchHeight; // a line's, or a band's
+};
+
+// Right-aligned above the plot, entry after entry.
+void paintLegend(juce::Graphics& g, const PlotMapping& map, juce::Colour ink, const std::vector<LegendEntry>& entries)
+{
+    const auto font = ui_core::FontCatalog::ui(ui_core::FontWeight::Regular, 12.0f);
+    g.setFont(font);
+    const float y = map.inner.getY() - 18.0f;
+    float width = 0.0f;
+    for (const auto& entry : entries)
+        width += 20.0f + font.getStringWidthFloat(entry.text) + 14.0f;
+    float x = map.inner.getRight() - width;
+    for (const auto& entry : entries)
     {
-        g.setColour(colour);
-        g.fillRect(x, y + 5.0f, 16.0f, 3.0f);
+        const float textWidth = font.getStringWidthFloat(entry.text) + 2.0f;
+        g.setColour(entry.colour);
+        g.fillRect(x, y + 6.5f - 0.5f * entry.swatchHeight, 16.0f, entry.swatchHeight);
         g.setColour(ink);
-        g.drawText(text, juce::Rectangle<float>(x + 20.0f, y, 70.0f, 14.0f), juce::Justification::centredLeft);
-        x += 88.0f;
+        g.drawText(entry.text, juce::Rectangle<float>(x + 20.0f, y, textWidth, 14.0f), juce::Justification::centredLeft);
+        x += 20.0f + textWidth + 12.0f;
     }
-    juce::ignoreUnused(y);
 }
 } // namespace
 
@@ -143,8 +156,16 @@ juce::Image CurvePicture::render(const std::vector<double>& curve, const Picture
         }
     }
     paintAxes(g, map, ink);
+    std::vector<LegendEntry> legend;
+    if (! details.band.empty())
+        legend.push_back({ style.primaryColour.withMultipliedAlpha(kBandSwatchAlpha), "95 % confidence band", 9.0f });
     if (! details.rising.empty() || ! details.falling.empty())
-        paintLegend(g, map, ink);
+    {
+        legend.push_back({ kRisingColour, "rising input", 3.0f });
+        legend.push_back({ kFallingColour, "falling input", 3.0f });
+    }
+    if (! legend.empty())
+        paintLegend(g, map, ink, legend);
 
     g.setColour(ink);
     g.setFont(ui_core::FontCatalog::ui(ui_core::FontWeight::SemiBold, 14.0f));

@@ -49,7 +49,10 @@ juce::StringArray DiagnosticsReport::lines(const Service::CaptureDiagnosis& d)
             + juce::String(c.distinctLevels) + " distinct levels, largest gap " + juce::String(c.largestGap, 5));
     out.add("Memory: rising and falling curves " + percent(d.memory.gap) + " of the output range apart"
             + (d.memory.detected ? " (memory detected)" : " (none detected)"));
-    out.add("Residual: signal-to-residual " + juce::String(d.residual.snrDb, 1) + " dB");
+    const auto& split = d.residual.split;
+    out.add("Residual: signal-to-residual " + juce::String(d.residual.snrDb, 1) + " dB (signal to noise "
+            + juce::String(split.noiseDb, 1) + " dB, to variation over the capture " + juce::String(split.variationDb, 1)
+            + " dB, to the fit's bias " + juce::String(split.biasDb, 1) + " dB)");
     out.add("Harmonics: " + harmonicsText(d.harmonics));
     for (const auto& verdict : d.verdicts)
         out.add("Verdict: " + juce::String(verdict));
@@ -81,7 +84,10 @@ juce::String DiagnosticsReport::json(const Service::CaptureDiagnosis& d, const s
                                { "distinct_levels", c.distinctLevels },
                                { "largest_gap", c.largestGap } }) },
         { "memory", object({ { "gap", d.memory.gap }, { "detected", d.memory.detected } }) },
-        { "residual", object({ { "snr_db", d.residual.snrDb } }) },
+        { "residual", object({ { "snr_db", d.residual.snrDb },
+                               { "noise_db", d.residual.split.noiseDb },
+                               { "variation_db", d.residual.split.variationDb },
+                               { "bias_db", d.residual.split.biasDb } }) },
         { "harmonics", object({ { "h2_db", h.levelsDb[0] },
                                 { "h3_db", h.levelsDb[1] },
                                 { "h4_db", h.levelsDb[2] },

@@ -1,6 +1,7 @@
 #include "Inspection.h"
 
 #include "DiagnosticsReport.h"
+#include "Monotony.h"
 
 #include "presets/PresetSerializationService.h"
 #include "presets/ValueTreeReader.h"
@@ -64,22 +65,15 @@ PresetReport Inspection::inspect(const juce::File& file)
     report.storedPoints = storedPointCount(tree);
     report.table = read.table;
     report.minimum = report.maximum = report.table.front();
-    bool rises = false, falls = false;
-    for (size_t i = 0; i < report.table.size(); ++i)
+    for (const double v : report.table)
     {
-        const double v = report.table[i];
         report.minimum = std::fmin(report.minimum, v);
         report.maximum = std::fmax(report.maximum, v);
-        if (i == 0)
-            continue;
-        const double step = v - report.table[i - 1];
-        const bool wasRising = rises, wasFalling = falls;
-        rises = rises || step > 0.0;
-        falls = falls || step < 0.0 || std::isnan(step);
-        if (rises && falls && ! (wasRising && wasFalling) && report.firstReversal < 0)
-            report.firstReversal = static_cast<int>(i);
     }
-    report.direction = rises && falls ? 0 : (falls ? -1 : 1);
+    const auto monotony = Monotony::of(report.table, kReversalTolerance);
+    report.direction = monotony.direction;
+    report.firstReversal = monotony.firstReversal;
+    report.largestIgnoredReversal = monotony.largestIgnoredReversal;
     const double peak = std::fmax(std::fabs(report.minimum), std::fabs(report.maximum));
     if (peak > 0.0)
     {
@@ -106,10 +100,15 @@ juce::String Inspection::describe(const PresetReport& report, const juce::File& 
          << "Coverage:        negative side " << juce::String(100.0 * report.negativeReach, 1) << " %, positive side "
          << juce::String(100.0 * report.positiveReach, 1) << " % of the output peak\n"
          << "Monotonic:       ";
-    if (report.direction > 0)
-        text << "yes (rising)";
-    else if (report.direction < 0)
-        text << "yes (falling)";
+    if (report.direction != 0)
+    {
+        text << "yes (" << (report.direction > 0 ? "rising" : "falling");
+        if (report.largestIgnoredReversal > 0.0)
+            text << "; reversals up to " << juce::String(report.largestIgnoredReversal, 1, true)
+                 << " of the peak ignored, under the tolerance of " << juce::String(kReversalTolerance, 1, true)
+                 << " that float rounding and the smoothing stay below";
+        text << ")";
+    }
     else
     {
         const double input = report.firstReversal * 2.0 / static_cast<double>(report.table.size() - 1) - 1.0;

@@ -19,6 +19,10 @@ using Service::TransferFunctionCaptureService;
 constexpr double kMaxLatency = Service::LatencyEstimation::kMaxLag; // the range of the plug-in's latency parameters
 constexpr int kMinSmoothing = 1;
 constexpr int kMaxSmoothing = 100;
+// The test signal is exact about what it analyses; the latency options override the marker's estimate.
+constexpr const char* kTestSignalConflictText = "the test signal is analysed over 65536 samples per step and its marker "
+                                                "gives the latency: leave out --capture and --auto-latency (--latency-x "
+                                                "and --latency-y override the marker)";
 
 // The commands an option belongs to, as bits.
 enum CommandMask : unsigned
@@ -93,18 +97,20 @@ juce::String readCapture(const juce::String& value, ParsedCommandLine& parsed)
         if (value.trim().equalsIgnoreCase(juce::String(length / 1024) + "k") || value.trim() == juce::String(length))
         {
             settingsOf(parsed).captureLength = length;
+            parsed.measure.captureGiven = true;
             return {};
         }
     return "unknown --capture " + quoted(value) + " (use 16k, 32k, 64k or 128k)";
 }
 
-juce::String readLatency(const char* name, const juce::String& value, double& target)
+juce::String readLatency(const char* name, const juce::String& value, double& target, ParsedCommandLine& parsed)
 {
     const auto number = parseNumber(value);
     if (! number || *number < 0.0 || *number > kMaxLatency)
         return juce::String("--") + name + " must be a number of samples from 0 to " + juce::String(kMaxLatency, 0)
                + ", got " + quoted(value);
     target = parameterLatency(*number);
+    settingsOf(parsed).latencyGiven = true;
     return {};
 }
 
@@ -160,6 +166,8 @@ struct OptionSpec
     const char* missing = nullptr; // the error when a required option is absent or empty
     std::vector<const char*> excludes = {}; // options that must not be given with this one, and the error then
     const char* conflict = nullptr;
+    // For an output file: the flag that "-" as its value sets, to write to standard output instead.
+    bool& (*standardOutput)(ParsedCommandLine& parsed) = nullptr;
 };
 
 // Every option in the order its value is checked, so that the first of several problems is the one reported.
@@ -170,9 +178,9 @@ const std::vector<OptionSpec>& optionTable()
         { "algorithm", true, kMeasure | kDemo, readAlgorithm },
         { "capture", true, kMeasure | kDemo, readCapture },
         { "latency-x", true, kMeasure | kDemo,
-          [](const juce::String& v, ParsedCommandLine& p) { return readLatency("latency-x", v, settingsOf(p).latencyX); } },
+          [](const juce::String& v, ParsedCommandLine& p) { return readLatency("latency-x", v, settingsOf(p).latencyX, p); } },
         { "latency-y", true, kMeasure | kDemo,
-          [](const juce::String& v, ParsedCommandLine& p) { return readLatency("latency-y", v, settingsOf(p).latencyY); } },
+          [](const juce::String& v, ParsedCommandLine& p) { return readLatency("latency-y", v, settingsOf(p).latencyY, p); } },
         { "smoothing", true, kMeasure | kDemo, readSmoothing },
         { "auto-latency", false, kMeasure,
           [](const juce::String&, ParsedCommandLine& p) { return (p.measure.autoLatency = true), juce::String(); },
@@ -181,19 +189,20 @@ const std::vector<OptionSpec>& optionTable()
         { "artist", true, kMeasure,
           [](const juce::String& v, ParsedCommandLine& p) { return (p.measure.artist = v), juce::String(); } },
         { "output", true, kMeasure, nullptr, ".tfunc",
-          [](ParsedCommandLine& p) -> juce::File& { return p.measure.output; }, "measure needs --output=FILE.tfunc" },
+          [](ParsedCommandLine& p) -> juce::File& { return p.measure.output; } },
         { "csv", true, kMeasure, nullptr, ".csv", [](ParsedCommandLine& p) -> juce::File& { return p.measure.csv; } },
         { "png", true, kMeasure, nullptr, ".png", [](ParsedCommandLine& p) -> juce::File& { return p.measure.png; } },
         { "report", true, kMeasure, nullptr, ".json",
-          [](ParsedCommandLine& p) -> juce::File& { return p.measure.report; } },
+          [](ParsedCommandLine& p) -> juce::File& { return p.measure.report; }, nullptr, {}, nullptr,
+          [](ParsedCommandLine& p) -> bool& { return p.measure.reportToStandardOutput; } },
         { "png", true, kInspect, nullptr, ".png", [](ParsedCommandLine& p) -> juce::File& { return p.inspect.png; } },
         { "test-signal", false, kMeasure,
           [](const juce::String&, ParsedCommandLine& p) { return (p.measure.testSignal = true), juce::String(); },
-          nullptr, nullptr, nullptr, { "capture", "latency-x", "latency-y", "auto-latency" },
-          "--test-signal finds the latency from the marker and analyses 64k of each step; leave out --capture, "
-          "--latency-x, --latency-y and --auto-latency" },
+          nullptr, nullptr, nullptr, { "capture", "auto-latency" }, kTestSignalConflictText },
         { "rate", true, kSignal, readRate },
         { "seconds-per-step", true, kSignal, readStepSeconds },
+        { "quiet", false, kMeasure | kInspect | kDemo | kSignal,
+          [](const juce::String&, ParsedCommandLine& p) { return (p.quiet = true), juce::String(); } },
         { "output", true, kSignal, nullptr, ".wav", [](ParsedCommandLine& p) -> juce::File& { return p.signal.output; },
           "signal needs --output=FILE.wav" },
     };
@@ -293,7 +302,7 @@ juce::String applyOptions(const CommandSpec& command, const std::map<juce::Strin
             filesRead = true;
         }
         const auto it = values.find(spec.name);
-        if (it == values.end() || (spec.missing != nullptr && it->second.isEmpty()))
+        if (it == values.end())
         {
             if (spec.missing != nullptr)
                 return spec.missing;
@@ -308,6 +317,14 @@ juce::String applyOptions(const CommandSpec& command, const std::map<juce::Strin
                 return error;
             continue;
         }
+        if (spec.standardOutput != nullptr && it->second == "-")
+        {
+            spec.standardOutput(parsed) = true;
+            continue;
+        }
+        if (it->second.trim().isEmpty())
+            return juce::String("--") + spec.name + " is empty: name the " + spec.extension + " file to write"
+                   + (spec.standardOutput != nullptr ? " (or - for standard output)" : "");
         auto& file = spec.file(parsed);
         file = resolve(it->second, folder);
         if (auto error = checkOutputFile(spec.name, file, spec.extension); error.isNotEmpty())
@@ -328,6 +345,8 @@ juce::String checkDistinctOutputs(const MeasureOptions& m)
     return {};
 }
 } // namespace
+
+const char* const kTestSignalConflict = kTestSignalConflictText;
 
 double parameterLatency(double samples)
 {
@@ -393,7 +412,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const j
             return parsed;
         }
 
-        juce::String name = arg == "-o" ? juce::String("output") : arg.trimCharactersAtStart("-");
+        juce::String name = arg == "-o" ? juce::String("output") : arg == "-q" ? juce::String("quiet") : arg.trimCharactersAtStart("-");
         juce::String value;
         const bool hasValue = name.containsChar('=');
         if (hasValue)
@@ -402,7 +421,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const j
             name = name.upToFirstOccurrenceOf("=", false, false);
         }
 
-        const auto* spec = arg == "-o" || arg.startsWith("--") ? findOption(name, parsed.command) : nullptr;
+        const auto* spec = arg == "-o" || arg == "-q" || arg.startsWith("--") ? findOption(name, parsed.command) : nullptr;
         if (spec == nullptr)
         {
             parsed.error = "unknown option " + quoted(arg.upToFirstOccurrenceOf("=", false, false)) + " for "
@@ -434,88 +453,114 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const j
 
 juce::String helpText(Command command)
 {
+    const juce::String readLimit(static_cast<int>(kMaxTestSignalSeconds));
     switch (command)
     {
         case Command::Measure:
-            return "Usage: ondrel-durud measure [options] X_FILE Y_FILE --output=CURVE.tfunc\n"
-                   "       ondrel-durud measure [options] XY_FILE --output=CURVE.tfunc\n"
+            return "Usage: ondrel-durud measure [options] X_FILE Y_FILE [--output=CURVE.tfunc]\n"
+                   "       ondrel-durud measure [options] XY_FILE [--output=CURVE.tfunc]\n"
                    "\n"
-                   "Estimates a device's static transfer curve from a recording of the signal that fed it (X, dry)\n"
-                   "and the signal it returned (Y, wet), exactly as the plug-in does on freeze, and saves it as a\n"
-                   "tfunc preset. Inputs: two WAV, AIFF or FLAC files (their first channels), or one stereo file\n"
-                   "with X on the left and Y on the right; same sample rate and length. The newest samples are used.\n"
+                   "Estimates a device's static transfer curve from a recording of the signal\n"
+                   "that fed it (X, dry) and the signal it returned (Y, wet), as the plug-in\n"
+                   "does on freeze, and saves it as a tfunc preset. Inputs: two WAV, AIFF or\n"
+                   "FLAC files (their first channels), or one file with X on its first channel\n"
+                   "and Y on its second; same sample rate and length. The newest samples are\n"
+                   "used. A recording holding NaN, infinite or glitch samples (over 100 times\n"
+                   "the 99.9th percentile of its magnitudes), or cut short, is refused.\n"
                    "\n"
                    "Options:\n"
-                   "  -o, --output=FILE.tfunc  the preset file to write (required)\n"
-                   "  --algorithm=ODR|Mean|Adaptive  estimation algorithm (default Mean); Adaptive also gives\n"
-                   "                           a 95 % confidence band (CSV columns, shaded in the picture, report)\n"
-                   "  --capture=16k|32k|64k|128k  samples used, the newest of the recording (default 64k)\n"
-                   "  --latency-x=SAMPLES      delay applied to X, 0 to 512, fractional allowed (default 0)\n"
-                   "  --latency-y=SAMPLES      delay applied to Y, 0 to 512, fractional allowed (default 0)\n"
-                   "  --auto-latency           estimate the delay between X and Y and use it as latency X (Y is\n"
-                   "                           late) or latency Y (X is late); prints the estimate\n"
-                   "  --smoothing=N            curve smoothing, 1 to 100 (default 50)\n"
-                   "  --artist=NAME            artist name stored in the preset\n"
-                   "  --csv=FILE.csv           also write the 16384 points as input,output lines (Adaptive:\n"
-                   "                           input,output,lower,upper, the band's edges)\n"
-                   "  --png=FILE.png           also write a picture of the curve\n"
-                   "  --report=FILE.json       also write the capture diagnostics as JSON\n"
-                   "  --test-signal            X holds the test signal of ondrel-durud signal: find its marker,\n"
-                   "                           measure the latency from it, and analyse every step (level,\n"
-                   "                           frequency and drift); the preset is the 0 dBFS 997 Hz step's curve.\n"
-                   "                           Recognised without the option too. Reads the recordings from their\n"
-                   "                           start (at most " + juce::String(static_cast<int>(kMaxTestSignalSeconds)) + " s).\n"
-                   "  -h, --help               this text\n"
+                   "  -o, --output=FILE.tfunc   the preset to write (without it: a report only)\n"
+                   "  --algorithm=Adaptive|ODR|Mean\n"
+                   "                            estimation algorithm (default Adaptive; the\n"
+                   "                            plug-in's default is Mean). Adaptive also gives\n"
+                   "                            a 95 % confidence band (CSV, picture, report)\n"
+                   "  --capture=16k|32k|64k|128k  samples used, the newest (default 64k)\n"
+                   "  --latency-x=SAMPLES       delay applied to X, 0 to 512 (default 0)\n"
+                   "  --latency-y=SAMPLES       delay applied to Y, 0 to 512 (default 0)\n"
+                   "  --auto-latency            estimate the delay between X and Y and use it\n"
+                   "                            as latency X (Y late) or Y (X late)\n"
+                   "  --smoothing=N             curve smoothing, 1 to 100 (default 50)\n"
+                   "  --artist=NAME             artist name stored in the preset\n"
+                   "  --csv=FILE.csv            also write the 16384 points (Adaptive: with the\n"
+                   "                            band's lower and upper edges)\n"
+                   "  --png=FILE.png            also write a picture of the curve\n"
+                   "  --report=FILE.json        also write the diagnostics as JSON; - writes\n"
+                   "                            them to standard output, the lines to standard\n"
+                   "                            error\n"
+                   "  --test-signal             X holds the test signal of ondrel-durud signal:\n"
+                   "                            latency from its marker (--latency-x and\n"
+                   "                            --latency-y override it), every step analysed;\n"
+                   "                            the preset is the 0 dBFS 997 Hz step's curve.\n"
+                   "                            Recognised without the option too. Reads the\n"
+                   "                            files from their start, at most " + readLimit + " s\n"
+                   "  -q, --quiet               print only errors\n"
+                   "  -h, --help                this text\n"
                    "\n"
-                   "After the files, one line per capture diagnostic: latency, coverage, memory, residual and\n"
-                   "harmonics, then a verdict for each weakness found in the capture.\n"
+                   "After the files, one line per capture diagnostic (latency, coverage,\n"
+                   "memory, residual, harmonics), then a verdict for each weakness found.\n"
                    "Existing output files are replaced; nothing is written when anything fails.\n"
-                   "Exit status: 0 done, 1 bad input data or failed estimation or write, 2 bad command line.\n";
+                   "Exit status: 0 done, 1 bad input data or failed estimation or write,\n"
+                   "2 bad command line.\n";
         case Command::Inspect:
             return "Usage: ondrel-durud inspect [--png=PICTURE.png] FILE.tfunc\n"
                    "\n"
-                   "Prints a tfunc preset's format version, artist, table size, minimum, maximum, how far the\n"
-                   "output reaches on each side, whether the curve is monotonic, and its harmonics H2 to H9 and\n"
-                   "THD when driven by a full-scale sine.\n"
+                   "Prints a tfunc preset's format version, artist, table size, minimum,\n"
+                   "maximum, how far the output reaches on each side, whether the curve is\n"
+                   "monotonic, and its harmonics H2 to H9 and THD when driven by a full-scale\n"
+                   "sine.\n"
                    "\n"
                    "Options:\n"
                    "  --png=FILE.png  also write a picture of the curve\n"
+                   "  -q, --quiet     print only errors\n"
                    "  -h, --help      this text\n";
         case Command::Demo:
-            return "Usage: ondrel-durud demo [--algorithm=ODR|Mean|Adaptive] [--capture=16k|32k|64k|128k] [--smoothing=N]\n"
+            return "Usage: ondrel-durud demo [options]\n"
                    "\n"
-                   "Sends a full-scale sine through a built-in soft clipper (y = tanh(2x)), measures its curve\n"
-                   "with the plug-in's estimation, writes demo.tfunc and demo.png into the current folder and\n"
-                   "prints how far the measured curve is from the clipper's true curve.\n"
+                   "Sends a full-scale sine through a built-in soft clipper (y = tanh(2x)),\n"
+                   "measures its curve with the plug-in's estimation, writes demo.tfunc and\n"
+                   "demo.png into the current folder and prints how far the measured curve is\n"
+                   "from the clipper's true curve.\n"
                    "\n"
-                   "Options: as for measure (defaults Mean, 64k, 50); -h, --help: this text.\n";
+                   "Options:\n"
+                   "  --algorithm=Adaptive|ODR|Mean  estimation algorithm (default Adaptive)\n"
+                   "  --capture=16k|32k|64k|128k     samples used (default 64k)\n"
+                   "  --latency-x=SAMPLES            delay applied to X (default 0)\n"
+                   "  --latency-y=SAMPLES            delay applied to Y (default 0)\n"
+                   "  --smoothing=N                  curve smoothing, 1 to 100 (default 50)\n"
+                   "  -q, --quiet                    print only errors\n"
+                   "  -h, --help                     this text\n";
         case Command::Signal:
-            return "Usage: ondrel-durud signal --output=TEST.wav [--rate=44100|48000|88200|96000] [--seconds-per-step=S]\n"
+            return "Usage: ondrel-durud signal --output=TEST.wav [options]\n"
                    "\n"
-                   "Writes the test signal (layout version " + juce::String(Service::TestSignal::kVersion) + ") as a 32-bit float mono WAV file:\n"
-                   "silence, a 20 Hz to 20 kHz sweep at -6 dBFS that marks the start and fixes the latency, then\n"
-                   "steps of 997 Hz at -24, -18, -12, -6, -3 and 0 dBFS, 101 Hz and 4999 Hz at 0 dBFS, and 997 Hz\n"
-                   "at 0 dBFS again. Play it through the device, record what goes in (X) and comes out (Y), and\n"
-                   "run ondrel-durud measure X.wav Y.wav --test-signal.\n"
+                   "Writes the test signal (layout version " + juce::String(Service::TestSignal::kVersion) + ") as a 32-bit float mono WAV\n"
+                   "file: silence, a 20 Hz to 20 kHz sweep at -6 dBFS that marks the start and\n"
+                   "fixes the latency, then steps of 997 Hz at -24, -18, -12, -6, -3 and\n"
+                   "0 dBFS, 101 Hz and 4999 Hz at 0 dBFS, and 997 Hz at 0 dBFS again. Play it\n"
+                   "through the device, record what goes in (X) and comes out (Y), and measure\n"
+                   "the two recordings.\n"
                    "\n"
                    "Options:\n"
                    "  -o, --output=FILE.wav   the file to write (required)\n"
-                   "  --rate=HZ               sample rate: 44100, 48000 (default), 88200 or 96000\n"
-                   "  --seconds-per-step=S    duration of each step, 2 to 10 s in tenths (default 2)\n"
+                   "  --rate=44100|48000|88200|96000\n"
+                   "                          sample rate (default 48000)\n"
+                   "  --seconds-per-step=S    duration of each step, 2 to 10 s in tenths\n"
+                   "                          (default 2)\n"
+                   "  -q, --quiet             print only errors\n"
                    "  -h, --help              this text\n";
         case Command::None: break;
     }
     return "Usage: ondrel-durud COMMAND [options]\n"
            "\n"
-           "Measures the static transfer curve of a distortion device offline, with the estimation,\n"
-           "alignment and preset writer of the Ondrel Durud plug-in.\n"
+           "Measures the static transfer curve of a distortion device offline, with the\n"
+           "estimation, alignment and preset writer of the Ondrel Durud plug-in.\n"
            "\n"
            "Commands:\n"
-           "  measure   estimate a curve from recorded X (dry) and Y (wet) audio files, write a tfunc preset\n"
+           "  measure   estimate a curve from recorded X (dry) and Y (wet) audio files\n"
            "  inspect   describe a tfunc preset file\n"
-           "  demo      measure a built-in soft clipper and write demo.tfunc and demo.png\n"
-           "  signal    write the test signal that measure --test-signal analyses\n"
+           "  demo      measure a built-in soft clipper, write demo.tfunc and demo.png\n"
+           "  signal    write the test signal that measure analyses\n"
            "\n"
-           "ondrel-durud COMMAND --help describes a command; --version prints the version.\n";
+           "ondrel-durud COMMAND --help describes a command; --version prints the\n"
+           "version.\n";
 }
 } // namespace ondrel_cli

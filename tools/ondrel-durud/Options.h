@@ -2,6 +2,8 @@
 // one-line usage error, and holds the help texts.
 #pragma once
 
+#include "estimation/TransferFunctionCaptureService.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -22,11 +24,14 @@ enum class Command
 // The estimation parameters, held the way the plug-in's parameters hold them.
 struct EstimationSettings
 {
-    std::uint8_t strategyCode = 0; // TransferFunctionCaptureService::kStrategyMean, the plug-in's default choice
-    juce::String algorithmName = "Mean";
+    // TransferFunctionCaptureService::kStrategyAdaptive: the tool's default, the most accurate on every memoryless
+    // device measured (the plug-in keeps Mean as its default choice).
+    std::uint8_t strategyCode = Service::TransferFunctionCaptureService::kStrategyAdaptive;
+    juce::String algorithmName = "Adaptive";
     int captureLength = 65536;
     double latencyX = 0.0; // parameterLatency() values
     double latencyY = 0.0;
+    bool latencyGiven = false; // --latency-x or --latency-y was given
     int smoothing = 50;
 };
 
@@ -37,11 +42,13 @@ struct MeasureOptions
     juce::String artist;
     juce::File xFile;      // with two inputs: X (dry); with one stereo input: that file
     juce::File yFile;      // with two inputs: Y (wet); with one input: an invalid File
-    juce::File output;     // the .tfunc file
+    juce::File output;     // the .tfunc file; an invalid File for a report-only run
     juce::File csv;        // optional
     juce::File png;        // optional
     juce::File report;     // optional: the capture diagnostics as JSON
+    bool reportToStandardOutput = false; // --report=-: the JSON is the only thing on standard output
     bool testSignal = false; // X holds the test signal that the signal command writes
+    bool captureGiven = false; // --capture was given (a recognised test signal refuses it)
 };
 
 struct SignalOptions
@@ -67,6 +74,7 @@ struct ParsedCommandLine
     Command command = Command::None;
     bool showHelp = false;
     bool showVersion = false;
+    bool quiet = false; // --quiet: print only errors (and a report asked for on standard output)
     juce::String error; // a usage error when not empty
     MeasureOptions measure;
     InspectOptions inspect;
@@ -82,6 +90,9 @@ double parameterLatency(double samples);
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const juce::File& workingDirectory);
 
 juce::String helpText(Command command);
+
+// Why --capture and --auto-latency are refused with the test signal.
+extern const char* const kTestSignalConflict;
 
 // A test-signal recording is read from its start, at most this long: the longest signal (10 s steps, about 95 s)
 // with a minute to spare before it, and a bounded amount of memory whatever the file.

@@ -7,6 +7,7 @@
 #include "TestSignalPicture.h"
 #include "TestSignalReport.h"
 
+#include <cmath>
 #include <ostream>
 
 namespace ondrel_cli
@@ -15,10 +16,30 @@ namespace
 {
 using Service::TestSignal;
 
-int fail(CommandContext& context, const juce::String& message)
+juce::String sideText(double latency) { return latency >= 0.0 ? "Y late, latency X" : "X late, latency Y"; }
+
+// The report's latency line and JSON section as the marker gives them, corrected when the latency was set by hand.
+void markHandLatency(const TestSignalResult& result, juce::StringArray& lines, juce::String& json)
 {
-    context.err << "ondrel-durud: error: " << message << std::endl;
-    return kExitFailure;
+    if (! result.latencySetByHand)
+        return;
+    for (auto& line : lines)
+        if (line.startsWith("Latency from the marker"))
+        {
+            line = "Latency set by hand: " + juce::String(std::fabs(result.location.latency), 3) + " samples ("
+                   + sideText(result.location.latency) + "); the marker's estimate, "
+                   + juce::String(std::fabs(result.markerLatency), 3) + " samples (" + sideText(result.markerLatency)
+                   + "), is not used";
+            break;
+        }
+    auto report = juce::JSON::parse(json);
+    if (auto* latency = report["test_signal"]["latency"].getDynamicObject())
+    {
+        latency->setProperty("set_by_hand", true);
+        latency->setProperty("marker_samples", std::fabs(result.markerLatency));
+        latency->setProperty("marker_side", result.markerLatency >= 0.0 ? "x" : "y");
+        json = juce::JSON::toString(report, false, 6) + "\n";
+    }
 }
 
 juce::MemoryBlock utf8(const juce::String& text) { return juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()); }
@@ -43,9 +64,6 @@ int runSignal(const SignalOptions& options, CommandContext& context)
 
 int runTestSignalMeasure(const MeasureOptions& options, CommandContext& context, bool recognised)
 {
-    if (recognised)
-        context.out << "Recognised the test signal in " << options.xFile.getFileName().toStdString()
-                    << ": measuring it as a test signal (as with --test-signal)" << std::endl;
     const auto recording = TestSignalMeasurement::load(options);
     if (! recording.success)
         return fail(context, recording.error);
@@ -55,32 +73,46 @@ int runTestSignalMeasure(const MeasureOptions& options, CommandContext& context,
     if (! result.success)
         return fail(context, "test signal: " + result.error);
 
+    auto lines = TestSignalReport::lines(result.location, result.analysis);
+    auto report = TestSignalReport::json(result.location, result.analysis);
+    markHandLatency(result, lines, report);
+
     StagedFiles files;
-    auto preset = CurveFiles::presetBytes(result.analysis.presetCurve, options.artist);
-    if (preset.isEmpty())
-        return fail(context, "the estimated curve could not be stored");
-    files.add(options.output, std::move(preset));
+    if (options.output != juce::File())
+    {
+        auto preset = CurveFiles::presetBytes(result.analysis.presetCurve, options.artist);
+        if (preset.isEmpty())
+            return fail(context, "the estimated curve could not be stored");
+        files.add(options.output, std::move(preset));
+    }
     if (options.csv != juce::File())
         files.add(options.csv, utf8(CurveFiles::csvText(result.analysis.presetCurve)));
+    const auto named = options.output != juce::File() ? options.output : options.xFile;
     if (options.png != juce::File())
         files.add(options.png, CurvePicture::pngBytes(TestSignalPicture::render(
-                                   result.analysis, options.output.getFileName() + "  |  test signal  |  "
+                                   result.analysis, named.getFileName() + "  |  test signal  |  "
                                                         + options.settings.algorithmName)));
     if (options.report != juce::File())
-        files.add(options.report, utf8(TestSignalReport::json(result.location, result.analysis)));
+        files.add(options.report, utf8(report));
     if (const auto error = files.commit(); error.isNotEmpty())
         return fail(context, error);
+    if (options.reportToStandardOutput)
+        context.dataStream() << report.toStdString() << std::flush;
 
+    // Said once everything has succeeded, so that a failure prints nothing but its error line.
+    if (recognised)
+        context.out << "Recognised the test signal in " << options.xFile.getFileName().toStdString()
+                    << ": measuring it as a test signal (as with --test-signal)" << std::endl;
+    if (recording.channelsRead.isNotEmpty())
+        context.out << recording.channelsRead.toStdString() << std::endl;
     const auto& l = result.location;
     context.out << "Measured the test signal (version " << TestSignal::kVersion << ", found "
                 << juce::String(static_cast<double>(l.markerStart()) / recording.sampleRate, 3).toStdString()
                 << " s into the recording, " << juce::String(static_cast<double>(l.layout.stepLength) / l.layout.rate, 1).toStdString()
                 << " s per step): " << options.settings.algorithmName.toStdString() << ", "
                 << TestSignal::kCaptureLength << " samples per step, smoothing " << options.settings.smoothing << std::endl;
-    for (const auto& file : { options.output, options.csv, options.png, options.report })
-        if (file != juce::File())
-            context.out << "Wrote " << file.getFullPathName().toStdString() << std::endl;
-    for (const auto& line : TestSignalReport::lines(result.location, result.analysis))
+    printWritten(context, options);
+    for (const auto& line : lines)
         context.out << line.toStdString() << std::endl;
     return kExitOk;
 }

@@ -1,9 +1,9 @@
 #include "TestSignalMeasurement.h"
 
-
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <memory>
 
 namespace ondrel_cli
 {
@@ -36,6 +36,62 @@ double rateOf(const juce::File& file)
 
 bool rateSupported(double rate) { return rate >= kLowestRate && rate <= kHighestRate; }
 
+// The locator's own rule for where the marker begins: the first sample above this share of the signal's peak.
+constexpr double kOnsetShare = 0.05;
+// How much of X a pass reads at a time while looking for its first sound.
+constexpr int kScanBlock = 1 << 16;
+// Read before the first sound when looking for the marker there: the silence the locator searches back into.
+constexpr double kLeadSeconds = 0.25;
+
+// The first sample of channel 0 above kOnsetShare of the whole channel's peak, read in blocks (any file length in
+// bounded memory); -1 when the channel is silent or unreadable.
+std::int64_t firstSound(const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
+    if (reader == nullptr)
+        return -1;
+    juce::AudioBuffer<float> block(static_cast<int>(reader->numChannels), kScanBlock);
+    const auto scan = [&](auto&& visit) {
+        for (std::int64_t at = 0; at < reader->lengthInSamples; at += kScanBlock)
+        {
+            const auto count = static_cast<int>(juce::jmin<std::int64_t>(kScanBlock, reader->lengthInSamples - at));
+            if (! reader->read(&block, 0, count, at, true, false))
+                return false;
+            for (int i = 0; i < count; ++i)
+                if (visit(at + i, std::fabs(block.getSample(0, i))))
+                    return true;
+        }
+        return false;
+    };
+    float peak = 0.0f;
+    scan([&](std::int64_t, float magnitude) { return (peak = std::max(peak, magnitude)), false; });
+    std::int64_t onset = -1;
+    if (peak > 0.0f)
+        scan([&](std::int64_t at, float magnitude) { return magnitude > kOnsetShare * peak ? (onset = at), true : false; });
+    return onset;
+}
+
+std::vector<float> readX(const juce::File& file, std::int64_t from, int count)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
+    if (reader == nullptr)
+        return {};
+    count = static_cast<int>(juce::jmax<std::int64_t>(0, juce::jmin<std::int64_t>(count, reader->lengthInSamples - from)));
+    juce::AudioBuffer<float> buffer(static_cast<int>(reader->numChannels), juce::jmax(1, count));
+    if (count == 0 || ! reader->read(&buffer, 0, count, from, true, false))
+        return {};
+    return std::vector<float>(buffer.getReadPointer(0), buffer.getReadPointer(0) + count);
+}
+
+juce::String seconds(std::int64_t samples, double rate, int decimals = 3)
+{
+    return juce::String(static_cast<double>(samples) / rate, decimals) + " s";
+}
+
 } // namespace
 
 juce::MemoryBlock TestSignalMeasurement::wavBytes(double rate, double stepSeconds)
@@ -67,16 +123,45 @@ Recording TestSignalMeasurement::load(const MeasureOptions& options)
         refused.error = "the test signal is analysed at 44100 to 96000 Hz; X is at " + juce::String(rate) + " Hz";
         return refused;
     }
-    return loadFirst(options, samplesFor(kMaxTestSignalSeconds, rate > 0.0 ? rate : kHighestRate));
+    auto recording = loadFirst(options, samplesFor(kMaxTestSignalSeconds, rate > 0.0 ? rate : kHighestRate));
+    if (recording.success)
+        if (auto error = AudioInput::screen(recording); error.isNotEmpty())
+            return (recording.success = false), (recording.error = error), recording;
+    return recording;
 }
 
-bool TestSignalMeasurement::recognise(const MeasureOptions& options)
+TestSignalRecognition TestSignalMeasurement::recognise(const MeasureOptions& options)
 {
+    const auto name = options.xFile.getFileName();
     const double rate = rateOf(options.xFile);
     if (! rateSupported(rate))
-        return false;
+        return { false, false, name + " is at " + juce::String(rate) + " Hz, not the test signal's 44100 to 96000 Hz" };
     const auto start = loadFirst(options, samplesFor(kRecognitionSeconds, rate));
-    return start.success && Service::TestSignalLocator::holdsMarker(start.x, rate);
+    if (start.success && Service::TestSignalLocator::holdsMarker(start.x, rate))
+        return { true, false, {} };
+
+    const auto onset = firstSound(options.xFile);
+    if (onset < 0)
+        return { false, false, name + " is silent" };
+    const TestSignalRecognition notMarker { false, false,
+                                            name + "'s first sound, at " + seconds(onset, rate)
+                                                + ", is not the test signal's marker (the opening sweep)" };
+    const auto lead = static_cast<std::int64_t>(kLeadSeconds * rate);
+    // The marker at a first sound inside the part already searched would have been found there.
+    if (onset + lead + samplesFor(kRecognitionSeconds / 2.0, rate) < static_cast<std::int64_t>(start.x.size()))
+        return notMarker;
+    const auto from = std::max<std::int64_t>(0, onset - lead);
+    if (! Service::TestSignalLocator::holdsMarker(readX(options.xFile, from, samplesFor(kRecognitionSeconds, rate)), rate))
+        return notMarker;
+
+    // The marker is there, late: the shortest signal must end within what is read.
+    const auto layout = Service::TestSignal::layout(rate);
+    const auto end = onset - static_cast<std::int64_t>(layout.markerStart) + static_cast<std::int64_t>(layout.total);
+    if (static_cast<double>(end) / rate > kMaxTestSignalSeconds)
+        return { false, true, "the test signal in " + name + " starts at " + seconds(onset, rate, 1) + " and ends after the "
+                            + juce::String(static_cast<int>(kMaxTestSignalSeconds))
+                            + " s read limit (recordings are read from their start): cut the silence before it" };
+    return { true, false, {} };
 }
 
 TestSignalResult TestSignalMeasurement::measure(const Recording& recording, const EstimationSettings& settings,
@@ -87,7 +172,21 @@ TestSignalResult TestSignalMeasurement::measure(const Recording& recording, cons
     if (! result.location.complete)
     {
         result.error = result.location.error;
+        // A file longer than what was read: the signal goes on past the read limit, not the recording's end.
+        const auto& l = result.location;
+        if (l.found && recording.totalLength > static_cast<std::int64_t>(recording.x.size())
+            && l.offset + static_cast<long long>(l.layout.total) > static_cast<long long>(recording.x.size()))
+            result.error = "the test signal starts at " + seconds(l.markerStart(), recording.sampleRate, 1)
+                           + " and ends after the " + juce::String(static_cast<int>(kMaxTestSignalSeconds))
+                           + " s read limit (recordings are read from their start): cut the silence before it";
         return result;
+    }
+    result.markerLatency = result.location.latency;
+    if (settings.latencyGiven)
+    {
+        // As the plug-in's parameters: latency X delays X (the wet signal is late), latency Y delays Y.
+        result.location.latency = settings.latencyX - settings.latencyY;
+        result.latencySetByHand = true;
     }
     progress.run("Analysing the test signal (" + juce::String(TestSignal::kSteps.size()) + " steps)...", [&] {
         result.analysis = Service::TestSignalAnalyser::analyse(result.location, recording.x, recording.y,

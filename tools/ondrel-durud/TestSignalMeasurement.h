@@ -15,8 +15,18 @@ struct TestSignalResult
 {
     bool success = false;
     juce::String error;
-    Service::TestSignalLocation location;
+    Service::TestSignalLocation location; // its latency is the one the steps were aligned with
     Service::TestSignalAnalysis analysis;
+    bool latencySetByHand = false; // --latency-x or --latency-y replaced the marker's estimate
+    double markerLatency = 0.0;    // the marker's own estimate (as TestSignalLocation::latency)
+};
+
+// Whether X holds the test signal, and when it does not, why (a clause that names the file).
+struct TestSignalRecognition
+{
+    bool found = false;
+    bool late = false; // the marker is there but the signal ends after the read limit
+    juce::String reason;
 };
 
 class TestSignalMeasurement
@@ -25,13 +35,14 @@ public:
     // The signal as a 32-bit float mono WAV file's bytes.
     static juce::MemoryBlock wavBytes(double rate, double stepSeconds);
 
-    // Both recordings from their start, as much as a test signal needs.
+    // Both recordings from their start, as much as a test signal needs, screened for bad samples.
     static Recording load(const MeasureOptions& options);
 
-    // Whether X (the first channel of a stereo file) holds the test signal's marker; reads only its start.
-    static bool recognise(const MeasureOptions& options);
+    // Whether X (the first channel of a stereo file) holds the test signal's marker at its first sound, and whether
+    // the signal then ends within the read limit (kMaxTestSignalSeconds from the file's start).
+    static TestSignalRecognition recognise(const MeasureOptions& options);
 
-    // The whole analysis of a loaded recording.
+    // The whole analysis of a loaded recording; latencies given in settings replace the marker's.
     static TestSignalResult measure(const Recording& recording, const EstimationSettings& settings,
                                     ProgressLine& progress);
 };

@@ -2,6 +2,7 @@
 
 #include "design/FontCatalog.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ondrel_cli
@@ -29,12 +30,18 @@ struct Trace
     juce::Colour colour;
     juce::String label;
     bool dashed = false;
-    float width = 1.6f;
+    float width = 2.0f;
 };
 
 // The reference is drawn first and wide, the others thin over it: curves that agree show as a thin line on a broad
 // orange band, with every colour still visible.
 constexpr float kReferenceWidth = 5.0f;
+// The broad reference is translucent, so that a quieter level's thin curve on it keeps its own colour.
+constexpr float kReferenceAlpha = 0.4f;
+constexpr float kEndDot = 5.0f;
+// Room for every verdict under the title, two lines each.
+constexpr int kVerdictLines = 8;
+constexpr int kLineHeight = 15;
 
 juce::Point<float> place(const juce::Rectangle<float>& inner, double x, double y)
 {
@@ -45,6 +52,14 @@ juce::Point<float> place(const juce::Rectangle<float>& inner, double x, double y
 void paintPanel(juce::Graphics& g, juce::Rectangle<float> inner, const juce::String& heading,
                 const std::vector<Trace>& traces, const Service::TestSignalStepResult& reference)
 {
+    // Both axes on one scale, the larger of the reference step's input and output peaks, with the ticks labelled in
+    // the recording's units: a device that halves its input is drawn as y = 0.5 x.
+    const double scale = std::max({ reference.peakX, reference.peakY, 1e-9 });
+    const double xScale = scale;
+    const double yScale = scale;
+    const auto tickLabel = [](double value) {
+        return std::fabs(value) < 1e-12 ? juce::String("0") : juce::String(value, 2);
+    };
     g.setColour(kPlotFill);
     g.fillRect(inner);
     g.setColour(kInk.withAlpha(0.75f));
@@ -58,28 +73,39 @@ void paintPanel(juce::Graphics& g, juce::Rectangle<float> inner, const juce::Str
         g.drawLine(bottom.x, inner.getY(), bottom.x, inner.getBottom(), 1.0f);
         g.drawLine(inner.getX(), left.y, inner.getRight(), left.y, 1.0f);
         g.setColour(kInk.withAlpha(0.75f));
-        const auto label = juce::String(t, t == std::floor(t) ? 0 : 1);
-        g.drawText(label, juce::Rectangle<float>(bottom.x - 20.0f, bottom.y + 6.0f, 40.0f, 14.0f),
+        g.drawText(tickLabel(t * xScale), juce::Rectangle<float>(bottom.x - 24.0f, bottom.y + 6.0f, 48.0f, 14.0f),
                    juce::Justification::centredTop);
-        g.drawText(label, juce::Rectangle<float>(left.x - 48.0f, left.y - 7.0f, 40.0f, 14.0f),
+        g.drawText(tickLabel(t * yScale), juce::Rectangle<float>(left.x - 48.0f, left.y - 7.0f, 40.0f, 14.0f),
                    juce::Justification::centredRight);
     }
     g.setColour(kInk);
     g.setFont(ui_core::FontCatalog::ui(ui_core::FontWeight::SemiBold, 13.0f));
     g.drawText(heading, juce::Rectangle<float>(inner.getX(), inner.getY() - 22.0f, inner.getWidth(), 16.0f),
                juce::Justification::centredLeft);
-    g.drawText("Input (X, full scale of the recording)",
+    g.drawText("Input (X, the recording's full scale)",
                juce::Rectangle<float>(inner.getX(), inner.getBottom() + 24.0f, inner.getWidth(), 16.0f),
                juce::Justification::centred);
-
-    // Both axes on the reference step's scale: its input peak and its output peak are 1.
-    const double xScale = reference.peakX > 0.0 ? reference.peakX : 1.0;
-    const double yScale = reference.peakY > 0.0 ? reference.peakY : 1.0;
+    {
+        // The vertical label reads upwards, rotated about its own centre.
+        const auto centre = juce::Point<float>(inner.getX() - 54.0f, inner.getCentreY());
+        juce::Graphics::ScopedSaveState saved(g);
+        g.addTransform(juce::AffineTransform::rotation(-juce::MathConstants<float>::halfPi, centre.x, centre.y));
+        g.drawText("Output (Y, the recording's full scale)",
+                   juce::Rectangle<float>(centre.x - 150.0f, centre.y - 8.0f, 300.0f, 16.0f), juce::Justification::centred);
+    }
     {
         juce::Graphics::ScopedSaveState saved(g);
         g.reduceClipRegion(inner.toNearestInt());
-        for (const auto& trace : traces)
+        // The reference first, then the others from the last to the first: the quietest level, the shortest curve,
+        // ends on top, where the louder curves that run along it cannot hide it.
+        std::vector<const Trace*> order;
+        for (std::size_t t = traces.size(); t-- > 1;)
+            order.push_back(&traces[t]);
+        if (!traces.empty())
+            order.insert(order.begin(), &traces.front());
+        for (const auto* drawn : order)
         {
+            const auto& trace = *drawn;
             juce::Path path;
             for (int i = 0; i < kPoints; ++i)
             {
@@ -89,7 +115,16 @@ void paintPanel(juce::Graphics& g, juce::Rectangle<float> inner, const juce::Str
             }
             g.setColour(trace.colour);
             const juce::PathStrokeType stroke(trace.width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-            if (trace.dashed)
+            if (trace.width >= kReferenceWidth)
+            {
+                // The reference: a translucent band with a thin line along its middle, so that a quieter curve
+                // drawn over it keeps its own colour.
+                g.setColour(trace.colour.withMultipliedAlpha(kReferenceAlpha));
+                g.strokePath(path, stroke);
+                g.setColour(trace.colour);
+                g.strokePath(path, juce::PathStrokeType(1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            }
+            else if (trace.dashed)
             {
                 juce::Path dashed;
                 const float lengths[] = { 6.0f, 5.0f };
@@ -97,7 +132,13 @@ void paintPanel(juce::Graphics& g, juce::Rectangle<float> inner, const juce::Str
                 g.fillPath(dashed);
             }
             else
+            {
                 g.strokePath(path, stroke);
+                // A quiet level spans only the middle of the plot: dots at its ends show where it lies.
+                if (trace.step->peakX < 0.5 * xScale)
+                    for (const auto end : { path.getPointAlongPath(0.0f), path.getPointAlongPath(path.getLength()) })
+                        g.fillEllipse(juce::Rectangle<float>(kEndDot, kEndDot).withCentre(end));
+            }
         }
     }
 
@@ -139,8 +180,9 @@ juce::Image TestSignalPicture::render(const Service::TestSignalAnalysis& analysi
     frequencies.push_back({ &high, kHigh, juce::String(high.step.frequency, 0) + " Hz" });
     frequencies.push_back({ &analysis.steps[TestSignal::kRepeatStep], kRepeat, "997 Hz, repeated at the end", true });
 
-    const float side = static_cast<float>(kHeight) - 2.0f * kMargin - 24.0f;
-    const juce::Rectangle<float> left(kMargin, kMargin + 24.0f, side, side);
+    const float top = 40.0f + static_cast<float>(kVerdictLines * kLineHeight) + 30.0f;
+    const float side = static_cast<float>(kHeight) - top - kMargin;
+    const juce::Rectangle<float> left(kMargin, top, side, side);
     const auto right = left.translated(static_cast<float>(kWidth) * 0.5f, 0.0f);
     paintPanel(g, left, "Levels at 997 Hz", levels, analysis.reference());
     paintPanel(g, right, "Frequencies at 0 dBFS", frequencies, analysis.reference());
@@ -150,9 +192,20 @@ juce::Image TestSignalPicture::render(const Service::TestSignalAnalysis& analysi
     g.drawFittedText(title, juce::Rectangle<int>(static_cast<int>(kMargin), 12, kWidth - 2 * static_cast<int>(kMargin), 18),
                      juce::Justification::centredLeft, 1);
     g.setFont(ui_core::FontCatalog::ui(ui_core::FontWeight::Regular, 12.0f));
-    const juce::String summary = analysis.verdicts.empty() ? juce::String() : juce::String(analysis.verdicts.front());
-    g.drawFittedText(summary, juce::Rectangle<int>(static_cast<int>(kMargin), 34, kWidth - 2 * static_cast<int>(kMargin), 30),
-                     juce::Justification::topLeft, 2);
+    // Every verdict, each on its own lines (two at most), in the order the report gives them.
+    int y = 36;
+    const int textWidth = kWidth - 2 * static_cast<int>(kMargin);
+    for (const auto& verdict : analysis.verdicts)
+    {
+        const juce::String text(verdict);
+        const int lines = ui_core::FontCatalog::ui(ui_core::FontWeight::Regular, 12.0f).getStringWidthFloat(text)
+                                  > static_cast<float>(textWidth)
+                              ? 2
+                              : 1;
+        g.drawFittedText(text, juce::Rectangle<int>(static_cast<int>(kMargin), y, textWidth, lines * kLineHeight),
+                         juce::Justification::topLeft, lines);
+        y += lines * kLineHeight + 3;
+    }
     return image;
 }
 } // namespace ondrel_cli

@@ -13,7 +13,7 @@ class TestSignalPicture
 {
 public:
     static constexpr int kWidth = 1280;
-    static constexpr int kHeight = 680;
+    static constexpr int kHeight = 800;
 
     static juce::Image render(const Service::TestSignalAnalysis& analysis, const juce::String& title);
 };

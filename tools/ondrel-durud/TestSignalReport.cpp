@@ -64,6 +64,15 @@ juce::StringArray TestSignalReport::lines(const Service::TestSignalLocation& loc
     out.add("Latency from the marker: " + juce::String(std::fabs(location.latency), 3) + " samples ("
             + (location.latency >= 0.0 ? "Y late, used as latency X" : "X late, used as latency Y") + "), uncertainty "
             + juce::String(location.uncertainty, 3) + " samples" + (location.inverted ? "; the device inverts" : ""));
+    if (! a.jumps.empty())
+    {
+        juce::StringArray inputs;
+        for (const double jump : a.jumps)
+            inputs.add(juce::String(jump, 4));
+        out.add("The reference curve jumps at input " + inputs.joinIntoString(", ")
+                + ": each step's fit smears a jump over its own bins, so the comparisons leave out +-"
+                + juce::String(a.jumpBand, 4) + " around it");
+    }
     for (std::size_t s = 0; s < a.steps.size(); ++s)
     {
         const auto& step = a.steps[s];
@@ -75,7 +84,7 @@ juce::StringArray TestSignalReport::lines(const Service::TestSignalLocation& loc
         else
             text << "invariance " << db(step.invarianceDb) << " from the reference";
         text << ", memory " << juce::String(100.0 * step.diagnosis.memory.gap, 1) << " %"
-             << ", residual " << juce::String(step.diagnosis.residual.snrDb, 1) << " dB";
+             << ", step-fit residual " << juce::String(step.stepFitSnrDb, 1) << " dB";
         if (! step.diagnosis.verdicts.empty())
             text << "; " << juce::String(step.diagnosis.verdicts.size()) << " capture verdict"
                  << (step.diagnosis.verdicts.size() > 1 ? "s" : "") << ": " << juce::String(step.diagnosis.verdicts.front());
@@ -91,7 +100,10 @@ juce::StringArray TestSignalReport::lines(const Service::TestSignalLocation& loc
     }
     for (const auto& line : DiagnosticsReport::lines(referenceDiagnosis(location, a)))
         if (! line.startsWith("Verdict: "))
-            out.add("Reference step " + line.substring(0, 1).toLowerCase() + line.substring(1));
+            out.add(line.startsWith("Residual: ")
+                        // The preset's own fit, not the step fit the step lines above report.
+                        ? "Reference step residual of the preset's fit: " + line.fromFirstOccurrenceOf(": ", false, false)
+                        : "Reference step " + line.substring(0, 1).toLowerCase() + line.substring(1));
     for (const auto& verdict : a.verdicts)
         out.add("Verdict: " + juce::String(verdict));
     return out;
@@ -108,6 +120,9 @@ juce::String TestSignalReport::json(const Service::TestSignalLocation& location,
         frequencies.add(stepEntry(a.steps[s], "hz", a.steps[s].step.frequency));
     for (const auto& verdict : a.verdicts)
         verdicts.add(juce::String(verdict));
+    juce::Array<juce::var> jumps;
+    for (const double jump : a.jumps)
+        jumps.add(jump);
     for (const auto& band : a.harmonics)
         harmonics.add(object({ { "hz", band.frequency },
                                { "measured_db", levelsDb(band.measuredDb) },
@@ -120,7 +135,7 @@ juce::String TestSignalReport::json(const Service::TestSignalLocation& location,
         steps.add(object({ { "hz", step.step.frequency },
                            { "dbfs", step.step.dbfs },
                            { "memory_gap", step.diagnosis.memory.gap },
-                           { "snr_db", step.diagnosis.residual.snrDb },
+                           { "step_fit_snr_db", step.stepFitSnrDb },
                            { "verdicts", stepVerdicts } }));
     }
 
@@ -132,6 +147,8 @@ juce::String TestSignalReport::json(const Service::TestSignalLocation& location,
         { "levels", levels },
         { "frequencies", frequencies },
         { "drift_db", a.driftDb },
+        { "jumps", jumps },
+        { "jump_band", a.jumpBand },
         { "static", a.isStatic },
         { "level_dependent", a.levelDependent },
         { "frequency_dependent", a.frequencyDependent },
