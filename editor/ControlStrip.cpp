@@ -2,7 +2,6 @@
 
 #include "OndrelVersion.h"
 #include "design/FontCatalog.h"
-#include "estimation/TransferFunctionCaptureService.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 #include "resources/IconArtwork.h"
@@ -24,13 +23,28 @@ int captionValueWidth(const juce::Font& captionFont, const juce::String& caption
                                     valueFont.getStringWidthFloat(widestValue));
     return (int) std::ceil(widest) + 2 * padding;
 }
+// The labels of a choice parameter, as the parameter layout gives them (none when there is no such choice).
+juce::StringArray choicesOf(juce::AudioProcessorValueTreeState& state, const char* parameterId)
+{
+    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*>(state.getParameter(parameterId)))
+        return choice->choices;
+    return {};
+}
+
+// Option id n stands for choice n - 1, as for every combo attachment.
+void addChoices(ui_core::InlineComboBox& box, const juce::StringArray& labels)
+{
+    int id = 1;
+    for (const auto& label : labels)
+        box.addOption(label, id++);
+}
 } // namespace
 
 ControlStrip::ControlStrip(juce::AudioProcessorValueTreeState& state, juce::UndoManager& undo)
     : parameters(state), undoManager(undo), scaleDisplay(state), smoothingDisplay(state)
 {
-    captureLengthCombo = ui_core::InlineComboBoxFactory::makeCaptureLengthCombo();
-    timeWindowCombo = ui_core::InlineComboBoxFactory::makeTimeWindowCombo();
+    captureLengthCombo = ui_core::InlineComboBoxFactory::makeCaptureLengthCombo(choicesOf(state, ParameterIds::captureLength));
+    timeWindowCombo = ui_core::InlineComboBoxFactory::makeTimeWindowCombo(choicesOf(state, ParameterIds::timeWindow));
 }
 
 ControlStrip::~ControlStrip()
@@ -96,22 +110,14 @@ void ControlStrip::addTo(juce::Component& host)
     smoothingControlsPanel.setAlwaysOnTop(true);
     host.addChildComponent(smoothingControlsPanel);
 
-    int algorithmId = 1; // option id n stands for choice n - 1, as for every combo attachment
-    for (const auto& algorithm : Service::TransferFunctionCaptureService::kAlgorithms)
-        algorithmCombo.addOption(algorithm.name, algorithmId++);
+    addChoices(algorithmCombo, choicesOf(parameters, ParameterIds::captureAlgorithm));
     algorithmCombo.setTooltip("Algorithm used to estimate the transfer function from captured samples.");
 
-    modeCombo.addOption("tfunc", 1);
-    modeCombo.addOption("time", 2);
+    addChoices(modeCombo, choicesOf(parameters, ParameterIds::visualizationMode));
     modeCombo.setTooltip("tfunc: X vs Y transfer function plot. time: time-domain scope of both inputs.");
 
-    auto comboWidth = [](const ui_core::InlineComboBox& box, const juce::String& widestValue) {
-        const auto& style = box.getStyle();
-        return captionValueWidth(style.captionFont, box.getCaption(), style.valueFont, widestValue, style.innerMarginX);
-    };
-    int algorithmAndModeWidth = comboWidth(modeCombo, "tfunc");
-    for (const auto& algorithm : Service::TransferFunctionCaptureService::kAlgorithms)
-        algorithmAndModeWidth = juce::jmax(algorithmAndModeWidth, comboWidth(algorithmCombo, algorithm.name));
+    const int algorithmAndModeWidth = juce::jmax(ui_core::InlineComboBoxFactory::fittingWidth(modeCombo),
+                                                 ui_core::InlineComboBoxFactory::fittingWidth(algorithmCombo));
     const int lengthAndWindowWidth = juce::jmax(captureLengthCombo->getWidth(), timeWindowCombo->getWidth());
     algorithmCombo.setSize(algorithmAndModeWidth, kRowHeight);
     modeCombo.setSize(algorithmAndModeWidth, kRowHeight);

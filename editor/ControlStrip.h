@@ -5,9 +5,9 @@
 // Message thread only.
 #pragma once
 
-#include "visualisation/ControlPanels.h"
-#include "visualisation/ScaleDisplay.h"
-#include "visualisation/SmoothingDisplay.h"
+#include "editor/strip/ControlPanels.h"
+#include "editor/strip/ScaleDisplay.h"
+#include "editor/strip/SmoothingDisplay.h"
 #include "widgets/IconButton.h"
 #include "widgets/InlineComboBox.h"
 #include "widgets/InlineComboBoxAttachment.h"

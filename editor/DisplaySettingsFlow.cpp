@@ -5,7 +5,7 @@
 #include "presets/EditorPreferencesStore.h"
 #include "presets/ThemeSettingsStore.h"
 #include "widgets/DisplayScale.h"
-#include "widgets/DisplaySettingsStyle.h"
+#include "editor/DisplaySettingsStyle.h"
 
 namespace display_scale = ui_core::display_scale;
 

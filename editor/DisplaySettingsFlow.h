@@ -3,7 +3,7 @@
 #pragma once
 
 #include "editor/WindowFit.h"
-#include "widgets/DisplaySettingsPanel.h"
+#include "editor/DisplaySettingsPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,7 @@
 #include "editor/PluginProcessorEditor.h"
 
 #include "editor/DeferredDeletion.h"
-#include "editor/UpdateServer.h"
+#include "update/UpdateServer.h"
 #include "presets/EditorPreferencesStore.h"
 #include "processor/PluginAudioProcessor.h"
 #include "widgets/ComboBoxStyle.h"

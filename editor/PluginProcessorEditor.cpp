@@ -7,7 +7,7 @@
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 #include "processor/PluginAudioProcessor.h"
-#include "widgets/DisplaySettingsStyle.h"
+#include "editor/DisplaySettingsStyle.h"
 #include "widgets/WarningOverlayStyle.h"
 
 namespace

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "editor/DialogOverlay.h"
-#include "editor/UpdateVersionCheck.h"
+#include "update/UpdateVersionCheck.h"
 #include "widgets/TextButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

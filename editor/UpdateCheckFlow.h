@@ -3,7 +3,7 @@
 #pragma once
 
 #include "editor/UpdateCheckDialog.h"
-#include "editor/UpdateCheckThread.h"
+#include "update/UpdateCheckThread.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -5,6 +5,8 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DialogCard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DialogOverlay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DisplaySettingsFlow.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DisplaySettingsPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DisplaySettingsStyle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorMenus.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorTheme.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LatencyDetection.cpp
@@ -17,9 +19,11 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SaveFileChooser.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckFlow.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckThread.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/UpdateReplyFetch.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/UpdateServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/UpdateServerAddress.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/UpdateVersionCheck.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowFit.cpp)
+# The strip's parameter-bound read-outs, pop-up panels and selectors.
+target_sources(OndrelDurud PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/strip/ControlPanels.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/strip/DisplayStyles.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/strip/ScaleDisplay.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/strip/SmoothingDisplay.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/strip/ValueDisplay.cpp)

@@ -1,6 +1,6 @@
-#include "editor/UpdateCheckThread.h"
+#include "update/UpdateCheckThread.h"
 
-#include "editor/UpdateServer.h"
+#include "update/UpdateServer.h"
 
 #include <OndrelVersion.h>
 

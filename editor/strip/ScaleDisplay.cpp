@@ -1,4 +1,4 @@
-#include "visualisation/ScaleDisplay.h"
+#include "editor/strip/ScaleDisplay.h"
 
 namespace ui_core
 {

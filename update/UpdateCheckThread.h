@@ -2,7 +2,7 @@
 // to the message thread by one posted call. Nothing is posted once a stop has been asked for.
 #pragma once
 
-#include "editor/UpdateReplyFetch.h"
+#include "update/UpdateReplyFetch.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "visualisation/ValueDisplay.h"
+#include "editor/strip/ValueDisplay.h"
 
 #include "widgets/MessageThread.h"
 

@@ -1,4 +1,4 @@
-#include "editor/UpdateVersionCheck.h"
+#include "update/UpdateVersionCheck.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "widgets/ComboBox.h"
 #include "widgets/DisplayScale.h"
-#include "widgets/DisplaySettingsStyle.h"
+#include "editor/DisplaySettingsStyle.h"
 #include "widgets/TextButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,4 +1,4 @@
-#include "editor/UpdateReplyFetch.h"
+#include "update/UpdateReplyFetch.h"
 
 #include <curl/curl.h>
 

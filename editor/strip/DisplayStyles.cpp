@@ -1,4 +1,4 @@
-#include "visualisation/DisplayStyles.h"
+#include "editor/strip/DisplayStyles.h"
 
 #include "design/DesignTokens.h"
 

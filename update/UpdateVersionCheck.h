@@ -2,7 +2,7 @@
 // version and picks the texts. Pure logic; the dialog and the editor apply the outcome.
 #pragma once
 
-#include "editor/UpdateReplyFetch.h"
+#include "update/UpdateReplyFetch.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "widgets/DisplaySettingsPanel.h"
+#include "editor/DisplaySettingsPanel.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // Nothing else may live in this file: test programs replace these two definitions at link time, which only works
 // while the archive member holding them defines nothing they need.
-#include "editor/UpdateServer.h"
+#include "update/UpdateServer.h"
 
 juce::URL UpdateServer::versionAddress()
 {

@@ -1,4 +1,4 @@
-#include "widgets/DisplaySettingsStyle.h"
+#include "editor/DisplaySettingsStyle.h"
 
 #include "design/DesignTokens.h"
 

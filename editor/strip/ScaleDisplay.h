@@ -1,7 +1,8 @@
 // Read-out of the X and Y display gains in decibels; hovering it pops up the scale knobs.
 #pragma once
 
-#include "visualisation/ValueDisplay.h"
+#include "editor/strip/ValueDisplay.h"
+#include "processor/ParameterIds.h"
 
 #include <atomic>
 
@@ -10,8 +11,8 @@ namespace ui_core
 class ScaleDisplay final : public ValueDisplay
 {
 public:
-    ScaleDisplay(juce::AudioProcessorValueTreeState& state, const juce::String& xId = "scaleX",
-                 const juce::String& yId = "scaleY");
+    ScaleDisplay(juce::AudioProcessorValueTreeState& state, const juce::String& xId = ParameterIds::scaleX,
+                 const juce::String& yId = ParameterIds::scaleY);
     ~ScaleDisplay() override;
 
     void setStyle(const ScaleDisplayStyle& newStyle) { applyStyle(newStyle); }

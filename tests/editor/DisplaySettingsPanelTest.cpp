@@ -1,9 +1,9 @@
 // The display settings card: its layout, how its widgets follow the values, the edits it reports, and what it
 // paints, checked on painted pixels.
-#include "WidgetTestSupport.h"
+#include "widgets/WidgetTestSupport.h"
 
 #include "design/DesignTokens.h"
-#include "widgets/DisplaySettingsPanel.h"
+#include "editor/DisplaySettingsPanel.h"
 
 #include <functional>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "visualisation/SmoothingDisplay.h"
+#include "editor/strip/SmoothingDisplay.h"
 
 namespace ui_core
 {

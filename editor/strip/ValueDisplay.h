@@ -4,7 +4,7 @@
 // tick calls servePendingRepaint(), as posting a message from there would take the message queue's lock.
 #pragma once
 
-#include "visualisation/DisplayStyles.h"
+#include "editor/strip/DisplayStyles.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

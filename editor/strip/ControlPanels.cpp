@@ -1,4 +1,4 @@
-#include "visualisation/ControlPanels.h"
+#include "editor/strip/ControlPanels.h"
 
 namespace ui_panels
 {

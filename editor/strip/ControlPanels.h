@@ -1,7 +1,7 @@
 // The small pop-up panels of knobs above the scale and smoothing displays, and the strip behind the controls.
 #pragma once
 
-#include "visualisation/DisplayStyles.h"
+#include "editor/strip/DisplayStyles.h"
 #include "visualisation/LayerCache.h"
 #include "widgets/Rotary3DKnob.h"
 #include "widgets/TextLabel.h"

@@ -1,4 +1,4 @@
-#include "editor/UpdateServer.h"
+#include "update/UpdateServer.h"
 
 juce::URL UpdateServer::manualAddress()
 {

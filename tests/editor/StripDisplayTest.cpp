@@ -1,11 +1,11 @@
 // The scale and smoothing read-outs: value texts, dimming, the pop-up panel's rules, and the panels' layout.
-#include "VisTestSupport.h"
+#include "visualisation/VisTestSupport.h"
 
 #include "design/DesignTokens.h"
 #include "support/DesktopWindows.h"
-#include "visualisation/ControlPanels.h"
-#include "visualisation/ScaleDisplay.h"
-#include "visualisation/SmoothingDisplay.h"
+#include "editor/strip/ControlPanels.h"
+#include "editor/strip/ScaleDisplay.h"
+#include "editor/strip/SmoothingDisplay.h"
 #include "support/MessagePump.h"
 #include "support/StubProcessor.h"
 

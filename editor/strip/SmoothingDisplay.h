@@ -1,7 +1,8 @@
 // Read-out of the smoothing window; hovering it pops up the smoothing knob.
 #pragma once
 
-#include "visualisation/ValueDisplay.h"
+#include "editor/strip/ValueDisplay.h"
+#include "processor/ParameterIds.h"
 
 #include <atomic>
 
@@ -10,7 +11,7 @@ namespace ui_core
 class SmoothingDisplay final : public ValueDisplay
 {
 public:
-    explicit SmoothingDisplay(juce::AudioProcessorValueTreeState& state, const juce::String& id = "smoothing");
+    explicit SmoothingDisplay(juce::AudioProcessorValueTreeState& state, const juce::String& id = ParameterIds::smoothing);
     ~SmoothingDisplay() override;
 
     void setStyle(const SmoothingDisplayStyle& newStyle) { applyStyle(newStyle); }
