@@ -2,6 +2,7 @@
 
 #include "design/ThemeOverrides.h"
 #include "editor/DeferredDeletion.h"
+#include "editor/ThemeFields.h"
 #include "presets/EditorPreferencesStore.h"
 #include "presets/ThemeSettingsStore.h"
 #include "widgets/DisplayScale.h"
@@ -22,16 +23,8 @@ DisplaySettingsFlow::~DisplaySettingsFlow()
 void DisplaySettingsFlow::show()
 {
     // The snapshot that Cancel restores.
-    const auto& theme = ThemeOverrides::instance();
-    valuesAtOpen.primaryHue = theme.primaryHue;
-    valuesAtOpen.secondaryHue = theme.secondaryHue;
-    valuesAtOpen.primarySaturationScale = theme.primarySaturationScale;
-    valuesAtOpen.secondarySaturationScale = theme.secondarySaturationScale;
-    valuesAtOpen.glowEnabled = theme.glowEnabled;
-    valuesAtOpen.glowIntensity = theme.glowIntensity;
-    valuesAtOpen.inputLevelOverlayEnabled = theme.inputLevelOverlayEnabled;
+    theme_fields::copy(valuesAtOpen, ThemeOverrides::instance());
     valuesAtOpen.uiScale = windowFit.getAppliedUiScale();
-    valuesAtOpen.contrastMode = theme.contrastMode;
     // The panel shows the scale in effect, which the display may cap below the preferred one; the preferred scale
     // changes only when the user picks another scale.
     preferredUiScaleAtOpen = windowFit.getPreferredUiScale();
@@ -66,18 +59,7 @@ void DisplaySettingsFlow::dismiss()
 
 void DisplaySettingsFlow::apply(const ui_core::DisplaySettingsPanel::Values& v)
 {
-    auto& theme = ThemeOverrides::instance();
-    const float minScale = ThemeOverrides::kMinSaturationScale, maxScale = ThemeOverrides::kMaxSaturationScale;
-    theme.primaryHue = juce::jlimit(0.0f, 1.0f, v.primaryHue);
-    theme.secondaryHue = juce::jlimit(0.0f, 1.0f, v.secondaryHue);
-    theme.primarySaturationScale = juce::jlimit(minScale, maxScale, v.primarySaturationScale);
-    theme.secondarySaturationScale = juce::jlimit(minScale, maxScale, v.secondarySaturationScale);
-    theme.glowEnabled = v.glowEnabled;
-    theme.inputLevelOverlayEnabled = v.inputLevelOverlayEnabled;
-    theme.glowIntensity = juce::jlimit(0.0f, 1.0f, v.glowIntensity);
-    theme.bumpGeneration();
-    theme.contrastMode = juce::jmin<std::uint8_t>(v.contrastMode, 3);
-    theme.bumpGeneration();
+    theme_fields::applyToTheme(v);
 
     windowFit.applyUiScale(display_scale::snapToStep(v.uiScale));
 
@@ -87,14 +69,7 @@ void DisplaySettingsFlow::apply(const ui_core::DisplaySettingsPanel::Values& v)
 void DisplaySettingsFlow::store(const ui_core::DisplaySettingsPanel::Values& v)
 {
     Service::ThemeSettings stored;
-    stored.primaryHue = v.primaryHue;
-    stored.secondaryHue = v.secondaryHue;
-    stored.primarySaturationScale = v.primarySaturationScale;
-    stored.secondarySaturationScale = v.secondarySaturationScale;
-    stored.glowEnabled = v.glowEnabled;
-    stored.glowIntensity = v.glowIntensity;
-    stored.inputLevelOverlayEnabled = v.inputLevelOverlayEnabled;
-    stored.contrastMode = v.contrastMode;
+    theme_fields::copy(stored, v);
     Service::ThemeSettingsStore::store(stored);
     // The user's choice: the scale they picked in the panel, else the preferred one as it was (never the display's cap).
     Service::EditorPreferencesStore::storeUiScale(windowFit.getPreferredUiScale());

@@ -15,17 +15,18 @@ class EditorLayoutAtSize : public EditorFixture, public ::testing::WithParamInte
 TEST_P(EditorLayoutAtSize, ControlsSitWhereTheStripPutsThem)
 {
     auto& ed = openEditor();
+    auto& strip = ed.getControlStrip();
     const int w = GetParam().x, h = GetParam().y;
     ed.setSize(w, h);
     const int top = h - 68;
 
-    EXPECT_EQ(ed.getControlStrip().getBackground().getBounds(), juce::Rectangle<int>(0, top, w, 68));
+    EXPECT_EQ(strip.getBackground().getBounds(), juce::Rectangle<int>(0, top, w, 68));
     EXPECT_EQ(ed.getVisualizer().getBounds(), juce::Rectangle<int>(0, 0, w, top));
-    EXPECT_EQ(ed.getControlStrip().getLogoButton().getBounds(), juce::Rectangle<int>(0, top, 68, 68));
+    EXPECT_EQ(strip.getLogoButton().getBounds(), juce::Rectangle<int>(0, top, 68, 68));
     EXPECT_EQ(ed.getTooltipPanel().getBounds(), juce::Rectangle<int>(72, h - 18, w - 144, 14));
-    EXPECT_EQ(ed.getControlStrip().getPlayButton().getBounds(), juce::Rectangle<int>(68 + 24, top + 3, 43, 43));
-    EXPECT_EQ(ed.getControlStrip().getFreezeButton().getBounds(), juce::Rectangle<int>(68 + 71, top + 3, 43, 43));
-    EXPECT_EQ(ed.getControlStrip().getSaveButton().getBounds(), juce::Rectangle<int>(68 + 118, top + 3, 43, 43));
+    EXPECT_EQ(strip.getPlayButton().getBounds(), juce::Rectangle<int>(68 + 24, top + 3, 43, 43));
+    EXPECT_EQ(strip.getFreezeButton().getBounds(), juce::Rectangle<int>(68 + 71, top + 3, 43, 43));
+    EXPECT_EQ(strip.getSaveButton().getBounds(), juce::Rectangle<int>(68 + 118, top + 3, 43, 43));
 
     // Right to left without gaps, live: smoothing, time window, mode, Y lag, X lag, scale.
     auto expectRow = [&](std::initializer_list<juce::Component*> rightToLeft) {
@@ -39,31 +40,34 @@ TEST_P(EditorLayoutAtSize, ControlsSitWhereTheStripPutsThem)
             right = c->getX();
         }
     };
-    expectRow({ &ed.getControlStrip().getSmoothingDisplay(), &ed.getControlStrip().getTimeWindowCombo(), &ed.getControlStrip().getModeCombo(), &ed.getControlStrip().getLatencyYBox(),
-                &ed.getControlStrip().getLatencyXBox(), &ed.getControlStrip().getScaleDisplay() });
-    EXPECT_FALSE(ed.getControlStrip().getAlgorithmCombo().isVisible());
-    EXPECT_FALSE(ed.getControlStrip().getCaptureLengthCombo().isVisible());
+    expectRow({ &strip.getSmoothingDisplay(), &strip.getTimeWindowCombo(), &strip.getModeCombo(),
+                &strip.getLatencyYBox(), &strip.getLatencyXBox(), &strip.getScaleDisplay() });
+    EXPECT_FALSE(strip.getAlgorithmCombo().isVisible());
+    EXPECT_FALSE(strip.getCaptureLengthCombo().isVisible());
 
-    click(ed.getControlStrip().getFreezeButton());
-    expectRow({ &ed.getControlStrip().getSmoothingDisplay(), &ed.getControlStrip().getCaptureLengthCombo(), &ed.getControlStrip().getAlgorithmCombo(),
-                &ed.getControlStrip().getLatencyYBox(), &ed.getControlStrip().getLatencyXBox(), &ed.getControlStrip().getScaleDisplay() });
-    EXPECT_FALSE(ed.getControlStrip().getModeCombo().isVisible());
-    EXPECT_FALSE(ed.getControlStrip().getTimeWindowCombo().isVisible());
+    click(strip.getFreezeButton());
+    expectRow({ &strip.getSmoothingDisplay(), &strip.getCaptureLengthCombo(), &strip.getAlgorithmCombo(),
+                &strip.getLatencyYBox(), &strip.getLatencyXBox(), &strip.getScaleDisplay() });
+    EXPECT_FALSE(strip.getModeCombo().isVisible());
+    EXPECT_FALSE(strip.getTimeWindowCombo().isVisible());
 }
 
 TEST_P(EditorLayoutAtSize, NoControlOverlapsAnotherOrLeavesTheEditor)
 {
     auto& ed = openEditor();
+    auto& strip = ed.getControlStrip();
     ed.setSize(GetParam().x, GetParam().y);
     for (const bool frozen : { false, true })
     {
         if (frozen)
-            click(ed.getControlStrip().getFreezeButton());
-        std::vector<juce::Component*> controls { &ed.getControlStrip().getLogoButton(), &ed.getControlStrip().getPlayButton(), &ed.getControlStrip().getFreezeButton(),
-                                                 &ed.getControlStrip().getSaveButton(), &ed.getControlStrip().getScaleDisplay(), &ed.getControlStrip().getLatencyXBox(),
-                                                 &ed.getControlStrip().getLatencyYBox(), &ed.getControlStrip().getSmoothingDisplay(), &ed.getControlStrip().getAlgorithmCombo(),
-                                                 &ed.getControlStrip().getCaptureLengthCombo(), &ed.getControlStrip().getModeCombo(), &ed.getControlStrip().getTimeWindowCombo(),
-                                                 &ed.getTooltipPanel() };
+            click(strip.getFreezeButton());
+        std::vector<juce::Component*> controls {
+            &strip.getLogoButton(),      &strip.getPlayButton(),         &strip.getFreezeButton(),
+            &strip.getSaveButton(),      &strip.getScaleDisplay(),       &strip.getLatencyXBox(),
+            &strip.getLatencyYBox(),     &strip.getSmoothingDisplay(),   &strip.getAlgorithmCombo(),
+            &strip.getCaptureLengthCombo(), &strip.getModeCombo(),       &strip.getTimeWindowCombo(),
+            &ed.getTooltipPanel()
+        };
         controls.erase(std::remove_if(controls.begin(), controls.end(), [](auto* c) { return ! c->isVisible(); }),
                        controls.end());
         for (size_t i = 0; i < controls.size(); ++i)
@@ -83,40 +87,43 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EditorLayoutAtSize,
 TEST_F(EditorLayoutTest, StartsAtTheDefaultSizeWithPairedWidths)
 {
     auto& ed = openEditor();
+    auto& strip = ed.getControlStrip();
     EXPECT_EQ(ed.getWidth(), 700);
     EXPECT_EQ(ed.getHeight(), 550);
-    EXPECT_EQ(ed.getControlStrip().getScaleDisplay().getWidth(), 122);
-    EXPECT_EQ(ed.getControlStrip().getSmoothingDisplay().getWidth(), 72);
-    EXPECT_EQ(ed.getControlStrip().getLatencyXBox().getWidth(), ed.getControlStrip().getLatencyYBox().getWidth());
-    EXPECT_EQ(ed.getControlStrip().getAlgorithmCombo().getWidth(), ed.getControlStrip().getModeCombo().getWidth());
-    EXPECT_EQ(ed.getControlStrip().getCaptureLengthCombo().getWidth(), ed.getControlStrip().getTimeWindowCombo().getWidth());
+    EXPECT_EQ(strip.getScaleDisplay().getWidth(), 122);
+    EXPECT_EQ(strip.getSmoothingDisplay().getWidth(), 72);
+    EXPECT_EQ(strip.getLatencyXBox().getWidth(), strip.getLatencyYBox().getWidth());
+    EXPECT_EQ(strip.getAlgorithmCombo().getWidth(), strip.getModeCombo().getWidth());
+    EXPECT_EQ(strip.getCaptureLengthCombo().getWidth(), strip.getTimeWindowCombo().getWidth());
 
     // The lag boxes fit "512.00" in their value font.
-    const auto& style = ed.getControlStrip().getLatencyXBox().getStyle();
-    EXPECT_GE(ed.getControlStrip().getLatencyXBox().getWidth(), (int) std::ceil(style.valueFont.getStringWidthFloat("512.00")));
+    const auto& style = strip.getLatencyXBox().getStyle();
+    EXPECT_GE(strip.getLatencyXBox().getWidth(), (int) std::ceil(style.valueFont.getStringWidthFloat("512.00")));
 }
 
 TEST_F(EditorLayoutTest, PopupPanelsOpenAboveTheirDisplays)
 {
     auto& ed = openEditor();
-    ed.getControlStrip().getScaleDisplay().onShowControls();
-    EXPECT_TRUE(ed.getControlStrip().getScaleControlsPanel().isVisible());
-    const auto display = ed.getControlStrip().getScaleDisplay().getBounds();
-    EXPECT_EQ(ed.getControlStrip().getScaleControlsPanel().getBounds(), display.withY(display.getY() - 100).withHeight(100));
+    auto& strip = ed.getControlStrip();
+    strip.getScaleDisplay().onShowControls();
+    EXPECT_TRUE(strip.getScaleControlsPanel().isVisible());
+    const auto display = strip.getScaleDisplay().getBounds();
+    EXPECT_EQ(strip.getScaleControlsPanel().getBounds(), display.withY(display.getY() - 100).withHeight(100));
 
     // The smoothing panel only opens while its display is enabled, which it is only while frozen.
-    ed.getControlStrip().getSmoothingDisplay().onShowControls();
-    EXPECT_FALSE(ed.getControlStrip().getSmoothingControlsPanel().isVisible());
-    click(ed.getControlStrip().getFreezeButton());
-    EXPECT_FALSE(ed.getControlStrip().getScaleControlsPanel().isVisible());
-    ed.getControlStrip().getSmoothingDisplay().onShowControls();
-    const auto smoothing = ed.getControlStrip().getSmoothingDisplay().getBounds();
-    EXPECT_EQ(ed.getControlStrip().getSmoothingControlsPanel().getBounds(), smoothing.withY(smoothing.getY() - 100).withHeight(100));
+    strip.getSmoothingDisplay().onShowControls();
+    EXPECT_FALSE(strip.getSmoothingControlsPanel().isVisible());
+    click(strip.getFreezeButton());
+    EXPECT_FALSE(strip.getScaleControlsPanel().isVisible());
+    strip.getSmoothingDisplay().onShowControls();
+    const auto smoothing = strip.getSmoothingDisplay().getBounds();
+    EXPECT_EQ(strip.getSmoothingControlsPanel().getBounds(), smoothing.withY(smoothing.getY() - 100).withHeight(100));
 }
 
 TEST_F(EditorLayoutTest, RendersForReview)
 {
     auto& ed = openEditor();
+    auto& strip = ed.getControlStrip();
     auto shoot = [&ed](const char* name) {
         const auto image = ed.createComponentSnapshot(ed.getLocalBounds(), true, 1.0f);
         test_support::saveReviewPng(image, "editor-renders", name);
@@ -134,14 +141,14 @@ TEST_F(EditorLayoutTest, RendersForReview)
     const auto cardCentre = ed.getWarningOverlay().getBounds().getCentre();
     EXPECT_NE(warning.getPixelAt(cardCentre.x, cardCentre.y), live.getPixelAt(cardCentre.x, cardCentre.y));
 
-    click(ed.getControlStrip().getFreezeButton());
+    click(strip.getFreezeButton());
     ASSERT_TRUE(waitForRefit());
-    ed.getControlStrip().getSmoothingDisplay().onShowControls();
+    strip.getSmoothingDisplay().onShowControls();
     pumpMessagesFor(std::chrono::milliseconds(100));
     shoot("editor-frozen");
 
     setPlain(ParameterIds::visualizationMode, 1);
-    click(ed.getControlStrip().getPlayButton());
+    click(strip.getPlayButton());
     ed.timerCallback();
     shoot("editor-time");
 }
