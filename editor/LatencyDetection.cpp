@@ -39,6 +39,13 @@ void LatencyDetection::start()
 
 void LatencyDetection::apply(const Service::LatencyEstimate& estimate)
 {
+    if (estimate.weak)
+    {
+        onStatus("No latency found: X and Y hardly correlate (at most " + juce::String(estimate.score, 3)
+                 + "), so the output does not follow the input's sign, as with an even curve such as a rectifier. "
+                   "Latency left as it was: set it by hand.");
+        return;
+    }
     if (! estimate.found)
     {
         onStatus("No latency found: X and Y do not match. Pass a signal through the device with the "

@@ -313,6 +313,23 @@ Diagnosis::Harmonics CaptureDiagnostics::harmonics(const std::vector<double>& cu
     Diagnosis::Harmonics result;
     result.levelsDb.fill(kHarmonicFloorDb);
     const double fundamental = std::hypot(re[1], im[1]);
+    double total = 0.0, strongestLevel = 0.0;
+    for (int h = 1; h <= kHighest; ++h)
+    {
+        const double level = std::hypot(re[static_cast<std::size_t>(h)], im[static_cast<std::size_t>(h)]);
+        total += level * level;
+        if (level > strongestLevel)
+        {
+            strongestLevel = level;
+            result.strongest = h;
+        }
+    }
+    if (total > 0.0)
+    {
+        result.fundamentalDb = fundamental > 0.0 ? std::max(kHarmonicFloorDb, 20.0 * std::log10(fundamental / std::sqrt(total)))
+                                                 : kHarmonicFloorDb;
+        result.fundamentalAbsent = result.fundamentalDb < kFundamentalAbsentDb;
+    }
     if (!(fundamental > 0.0))
         return result;
     double power = 0.0;
@@ -332,6 +349,7 @@ Diagnosis::Latency CaptureDiagnostics::latency(const LatencyCheckInput& input)
     Diagnosis::Latency result;
     result.appliedX = input.appliedX;
     result.appliedY = input.appliedY;
+    result.uncorrelated = !input.found && input.uncorrelated;
     if (!input.found)
         return result;
     result.estimated = true;
@@ -356,6 +374,10 @@ std::vector<std::string> CaptureDiagnostics::verdicts(const CaptureDiagnosis& d)
     if (!d.success)
         return out;
 
+    // A pair of recordings that cannot be a measurement outweighs everything fitted to it; a clipped one spoils the
+    // curve's ends, less than a wrong alignment spoils all of it.
+    out = RecordingChecks::pairVerdicts(d.recording);
+
     if (d.latency.estimated && d.latency.differs)
     {
         const bool yLate = d.latency.estimatedX >= d.latency.estimatedY;
@@ -370,6 +392,9 @@ std::vector<std::string> CaptureDiagnostics::verdicts(const CaptureDiagnosis& d)
         out.push_back("A single tone cannot tell a delay from hysteresis: the unaligned capture shows a loop that the "
                       "latency closes, and a device with memory would show the same loop. Measure with the test signal "
                       "(ondrel-durud signal, then measure --test-signal) to tell them apart.");
+
+    for (auto& verdict : RecordingChecks::clippingVerdicts(d.recording))
+        out.push_back(std::move(verdict));
 
     for (const auto& [name, reach] : { std::pair<const char*, double> { "negative", d.coverage.negative },
                                        std::pair<const char*, double> { "positive", d.coverage.positive } })
@@ -427,6 +452,7 @@ CaptureDiagnosis CaptureDiagnostics::analyse(const std::vector<double>& x, const
     d.memory = memory(xN, yN);
     d.residual = residual(xN, yN, curve);
     d.harmonics = harmonics(curve);
+    d.recording = RecordingChecks::check(x, y);
     d.success = true;
     d.verdicts = verdicts(d);
     return d;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "estimation/LatencyEstimation.h"
+#include "estimation/RecordingChecks.h"
 #include "estimation/ResidualSplit.h"
 
 #include <array>
@@ -47,6 +48,11 @@ struct CaptureDiagnosis
     {
         std::array<double, 8> levelsDb {}; // H2 .. H9 relative to the fundamental
         double thdPercent = 0.0;
+        // The fundamental relative to H1..H9 together, dB (0 for a linear curve). Below kFundamentalAbsentDb the
+        // output does not follow the input's sign (an even curve): levels relative to it and the THD mean nothing.
+        double fundamentalDb = 0.0;
+        bool fundamentalAbsent = false;
+        int strongest = 1; // the order carrying the most of H1..H9
     };
 
     struct Latency
@@ -61,6 +67,9 @@ struct CaptureDiagnosis
         double appliedY = 0.0;
         bool differs = false; // the alignment is off by more than half a sample
         bool loopBeforeAlignment = false; // the unaligned capture shows memory that the alignment removed
+        // No estimate because no correlation peak stands out (LatencyEstimate::weak): an even curve, or unrelated
+        // signals.
+        bool uncorrelated = false;
     };
 
     bool success = false; // false for an empty, silent or mismatched capture: no figures then
@@ -69,6 +78,7 @@ struct CaptureDiagnosis
     Memory memory;
     Residual residual;
     Harmonics harmonics;
+    RecordingDiagnosis recording; // whether the pair can be a measurement at all (clipped, identical, swapped)
     std::vector<std::string> verdicts; // most consequential first; empty when the capture looks sound
 };
 
@@ -86,11 +96,12 @@ struct LatencyCheckInput
     // The unaligned capture has rising and falling curves apart (CaptureDiagnostics::showsLoop): with a periodic
     // signal a delay and hysteresis look alike, so a latency that closes the loop may be a false one.
     bool loopBeforeAlignment = false;
+    bool uncorrelated = false; // the estimate found no peak that stands out (LatencyEstimate::weak)
 
     static LatencyCheckInput of(const LatencyEstimate& estimate, double appliedX, double appliedY)
     {
         return { estimate.found, estimate.latencyX, estimate.latencyY, estimate.inverted,
-                 estimate.periodic, estimate.periodSamples, appliedX, appliedY };
+                 estimate.periodic, estimate.periodSamples, appliedX, appliedY, false, estimate.weak };
     }
 };
 
@@ -106,6 +117,9 @@ public:
     static constexpr double kLatencyTolerance = 0.5;   // samples
     static constexpr double kHarmonicFloorDb = -200.0; // harmonics below this are reported as this
     static constexpr int kSinePoints = 4096;           // one period of the sine that drives the curve for harmonics
+    // A fundamental this far under the harmonics together (a THD above 1000 %) is absent: a full-wave rectifier's
+    // is at -200 dB, a half-wave one's at -1.3 dB.
+    static constexpr double kFundamentalAbsentDb = -20.0;
 
     // x, y: the aligned capture as the estimation received it (before peak normalisation); curve: the finished
     // curve fitted to it on the normalised scale (the estimation's rawBins, 16384 points); latency: optional.

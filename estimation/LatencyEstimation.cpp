@@ -319,6 +319,13 @@ LatencyEstimate LatencyEstimation::estimate(const std::vector<double>& x, const 
         strongest = std::max(strongest, std::abs(correlation.at(lag)));
     if (!(strongest > 0.0))
         return result;
+    const auto window = static_cast<double>(x.size() - 2 * static_cast<std::size_t>(reach));
+    if (strongest < std::max(kWeakCorrelation, kWeakNoiseMultiple / std::sqrt(window)))
+    {
+        result.weak = true;
+        result.score = strongest;
+        return result;
+    }
 
     // Every whole-lag peak of some height is refined before any is compared: a periodic signal's later peak can sit
     // nearer a whole sample than the true one and look better until both are refined.

@@ -304,6 +304,11 @@ TestSignalAnalysis TestSignalAnalyser::analyse(const TestSignalLocation& locatio
         a.verdicts.push_back(format("The device drifts: the first and last 0 dBFS 997 Hz curves lie %.1f dB of the "
                                     "output range apart; let it settle and record again.",
                                     a.driftDb));
+    // A recording that cannot be a measurement (clipped, the same signal twice, swapped) outweighs every comparison
+    // of its steps, and nothing measured from it is called trustworthy.
+    const auto& recording = a.reference().diagnosis.recording.verdicts;
+    a.verdicts.insert(a.verdicts.begin(), recording.begin(), recording.end());
+    a.isStatic = a.isStatic && recording.empty();
     if (a.isStatic)
         a.verdicts.push_back(format("The device is static within %.1f dB of its output range across level, frequency "
                                     "and time: the preset is trustworthy.",

@@ -2,6 +2,7 @@
 
 #include "estimation/CrossCorrelation.h"
 #include "estimation/LatencyEstimation.h"
+#include "estimation/MarkerLatency.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,6 @@ constexpr double kSilenceShare = 0.1;
 constexpr double kStepResolution = 0.1;
 // Whole samples each side of a window that the latency search and the alignment read.
 constexpr long long kLatencyReach = LatencyEstimation::kMaxLag + 8;
-constexpr int kQuarters = 4;
 
 struct MarkerMatch
 {
@@ -121,14 +121,6 @@ double stepSeconds(const std::vector<float>& dry, long long firstStep, double ra
     return 0.0;
 }
 
-LatencyEstimate latencyOver(const std::vector<float>& dry, const std::vector<float>& wet, long long from, long long to)
-{
-    from = std::max(0LL, from - kLatencyReach);
-    to = std::min(static_cast<long long>(dry.size()), to + kLatencyReach);
-    const std::vector<double> x(dry.begin() + from, dry.begin() + to);
-    const std::vector<double> y(wet.begin() + from, wet.begin() + to);
-    return LatencyEstimation::estimate(x, y);
-}
 } // namespace
 
 bool TestSignalLocator::holdsMarker(const std::vector<float>& dry, double rate)
@@ -151,6 +143,9 @@ TestSignalLocation TestSignalLocator::locate(const std::vector<float>& dry, cons
     {
         location.error = "no test-signal marker (the opening sweep) in the dry recording: it must hold the signal that "
                          "ondrel-durud signal writes, from before the sweep begins";
+        if (findMarker(wet, layout).found)
+            location.error += "; the wet recording holds it, so the files are likely swapped (X must be the dry signal "
+                              "fed to the device, Y its output)";
         return location;
     }
     location.found = true;
@@ -158,23 +153,12 @@ TestSignalLocation TestSignalLocator::locate(const std::vector<float>& dry, cons
     location.offset = markerStart - static_cast<long long>(layout.markerStart);
 
     const auto markerEnd = markerStart + static_cast<long long>(layout.markerLength);
-    const auto estimate = latencyOver(dry, wet, markerStart, markerEnd);
-    if (!estimate.found)
-    {
-        location.error = "the wet recording is silent or unrelated to the dry one during the marker";
-        return location;
-    }
-    location.latency = estimate.latencyX - estimate.latencyY;
-    location.inverted = estimate.inverted;
-    double spread = 0.0;
-    for (int q = 0; q < kQuarters; ++q)
-    {
-        const auto part = latencyOver(dry, wet, markerStart + q * (markerEnd - markerStart) / kQuarters,
-                                      markerStart + (q + 1) * (markerEnd - markerStart) / kQuarters);
-        const double difference = part.found ? part.latencyX - part.latencyY - location.latency : LatencyEstimation::kMaxLag;
-        spread += difference * difference;
-    }
-    location.uncertainty = std::sqrt(spread / kQuarters);
+    const auto latency = MarkerLatencyReader::read(dry, wet, layout, markerStart);
+    location.latencyFound = latency.found;
+    location.latency = latency.latency;
+    location.uncertainty = latency.uncertainty;
+    location.inverted = latency.inverted;
+    location.latencyOrder = latency.order;
 
     const double markerPeak = peakOf(dry, static_cast<std::size_t>(markerStart), static_cast<std::size_t>(markerEnd));
     location.markerPeak = markerPeak;
@@ -214,22 +198,39 @@ TestSignalLocation TestSignalLocator::locate(const std::vector<float>& dry, cons
         return location;
     }
 
-    const auto windowPeak = [&](std::size_t s) {
-        const auto start = static_cast<std::size_t>(location.windowStart(s));
-        return peakOf(dry, start, start + TestSignal::kCaptureLength);
-    };
-    const double reference = windowPeak(TestSignal::kReferenceStep);
-    for (std::size_t s = 0; s < TestSignal::kSteps.size(); ++s)
-    {
-        const double levelDb = 20.0 * std::log10(std::max(windowPeak(s), 1e-12) / std::max(reference, 1e-12));
-        if (std::fabs(levelDb - TestSignal::kSteps[s].dbfs) > kLevelToleranceDb)
+    // The first step whose level departs from the staircase in one recording, with its level; kSteps.size() if none.
+    const auto departure = [&](const std::vector<float>& signal, double& levelDb) {
+        const auto windowPeak = [&](std::size_t s) {
+            const auto start = static_cast<std::size_t>(location.windowStart(s));
+            return peakOf(signal, start, start + TestSignal::kCaptureLength);
+        };
+        const double reference = windowPeak(TestSignal::kReferenceStep);
+        for (std::size_t s = 0; s < TestSignal::kSteps.size(); ++s)
         {
-            location.error = "the dry recording's " + stepName(s)
-                             + format(" lies %.1f dB from the 0 dBFS step, not %.0f dB: it does not hold this version's "
-                                      "staircase",
-                                      levelDb, TestSignal::kSteps[s].dbfs);
-            return location;
+            levelDb = 20.0 * std::log10(std::max(windowPeak(s), 1e-12) / std::max(reference, 1e-12));
+            if (std::fabs(levelDb - TestSignal::kSteps[s].dbfs) > kLevelToleranceDb)
+                return s;
         }
+        return TestSignal::kSteps.size();
+    };
+    double levelDb = 0.0, wetLevelDb = 0.0;
+    if (const auto s = departure(dry, levelDb); s < TestSignal::kSteps.size())
+    {
+        location.error = "the dry recording's " + stepName(s)
+                         + format(" lies %.1f dB from the 0 dBFS step, not %.0f dB: it does not hold this version's "
+                                  "staircase",
+                                  levelDb, TestSignal::kSteps[s].dbfs);
+        // The device's output in X and its input in Y: the wet recording holds the staircase as written.
+        if (departure(wet, wetLevelDb) == TestSignal::kSteps.size())
+            location.error += "; the wet recording does, so X looks like the device's output: the files are likely "
+                              "swapped (X must be the dry signal fed to the device, Y its output)";
+        return location;
+    }
+    // Everything else is in place: a caller that sets the latency itself may still use the location.
+    if (!latency.found)
+    {
+        location.error = latency.error;
+        return location;
     }
     location.complete = true;
     return location;

@@ -18,11 +18,15 @@ struct TestSignalLocation
     TestSignal::Layout layout;
     long long offset = 0;    // index in the recording of the signal's sample 0 (may be negative: lead silence cut)
     double markerScore = 0.0; // normalised correlation of the dry recording with the marker, 0..1
-    // The delay of the wet signal against the dry one (negative: the dry one is late), from the whole marker, and
-    // the spread of the estimates from its four quarters (each a band of two to three octaves).
+    // The delay of the wet signal against the dry one (negative: the dry one is late), from the whole marker (or the
+    // harmonic order of its response that carries the most), and the spread of the estimates from its four quarters.
+    // latencyFound is false when neither the sweep nor a harmonic of it locates the wet signal, or the spread is above
+    // a sample (MarkerLatencyReader): then complete is false and error says why, the rest of the location stands.
+    bool latencyFound = false;
     double latency = 0.0;
     double uncertainty = 0.0;
     bool inverted = false;
+    int latencyOrder = 1; // the harmonic order of the response the latency was read from (2 for a rectifier)
     double markerPeak = 0.0;       // the marker's peak in the dry recording (TestSignal::kMarkerAmplitude played as is)
     std::size_t completeSteps = 0; // steps whose analysed window lies wholly inside both recordings
 

@@ -10,8 +10,10 @@ target_sources(ondrel_estimation
         ${CMAKE_CURRENT_LIST_DIR}/LatencyEstimation.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LegacyCapture.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LocalRegression.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/MarkerLatency.cpp
         ${CMAKE_CURRENT_LIST_DIR}/OdrCapture.cpp
         ${CMAKE_CURRENT_LIST_DIR}/OrderStatistics.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RecordingChecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Parallel.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ResidualSplit.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SegmentDetection.cpp

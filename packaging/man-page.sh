@@ -91,24 +91,41 @@ After its files,
 .B measure
 prints one line per capture diagnostic (latency, coverage, memory, residual,
 harmonics) and a line starting "Verdict:" for each weakness it finds, or one
-saying that the capture looks sound. A verdict names: a latency that differs
+saying that the capture looks sound. Verdicts come in order of consequence. A
+verdict names: X and Y the same signal (nothing was measured); X that looks
+like the device's output (the files are likely swapped); a latency that differs
 from the one estimated by more than half a sample; a single tone that cannot
-tell a delay from hysteresis; a side of the input that reached less than 90 % of
-the peak; too few input levels (a tone whose period is a whole number of
-samples); rising and falling curves more than 2 % of the output range apart
-(memory); a residual below 30 dB (noise dominates).
+tell a delay from hysteresis; Y or X held at digital full scale over runs of
+samples (the recording clipped); a side of the input that reached less than
+90 % of the peak; too few input levels (a tone whose period is a whole number
+of samples); rising and falling curves more than 2 % of the output range apart
+(memory); a residual below 30 dB, with its cause: noise, a gain that varies over
+the capture (a compander, drift), or a fit that cannot follow the curve's steep
+parts or jumps (Adaptive follows them).
+.PP
+When X and Y correlate at no lag (an even curve such as a full\-wave
+rectifier), no latency is found:
+.B \-\-auto\-latency
+then fails with the reason and nothing is applied; set the latency by hand or
+use the test signal, whose marker reads the latency from the harmonic that
+carries the response. A marker latency with an uncertainty over one sample is
+refused.
 .PP
 With the test signal, the verdicts are: static (every curve within \-34 dB of
 the 0 dBFS 997 Hz one and the drift within \-45 dB: the preset is
 trustworthy); memory (the 997 Hz steps still loop at the marker's latency);
-level dependent; frequency dependent; drifting.
+level dependent; frequency dependent; drifting. A reference step that cannot be
+a measurement (same, swapped or clipped recording) puts that verdict first and
+is never called static. Where the reference curve jumps, the comparisons leave
+out a narrow band around the jump.
 [JSON REPORT]
 .PP
 .B \-\-report
 writes one object; a figure that does not apply is null. Its keys:
 .TP
 .B latency
-estimated_x, estimated_y, inverted, periodic, applied_x, applied_y
+estimated_x, estimated_y, inverted, periodic, uncorrelated, applied_x,
+applied_y
 .TP
 .B coverage
 input_peak_dbfs, negative, positive, bins_filled, distinct_levels, largest_gap
@@ -117,10 +134,15 @@ input_peak_dbfs, negative, positive, bins_filled, distinct_levels, largest_gap
 gap, detected
 .TP
 .B residual
-snr_db
+snr_db, noise_db, variation_db, bias_db
 .TP
 .B harmonics
-h2_db to h9_db, thd_percent
+h2_db to h9_db, thd_percent (null when the fundamental is nearly absent),
+fundamental_db, fundamental_absent, strongest_order
+.TP
+.B recording
+x_clipped_samples, y_clipped_samples, identical, swapped, x_flat_samples,
+y_flat_samples, x_tone_distortion_db, y_tone_distortion_db
 .TP
 .B verdicts
 the verdicts' texts
@@ -130,11 +152,12 @@ the verdicts' texts
 .TP
 .B test_signal
 (a test\-signal measurement only) version; latency (samples, uncertainty,
-side; set_by_hand, marker_samples and marker_side when \-\-latency\-x or
+side, order; set_by_hand, marker_samples and marker_side when \-\-latency\-x or
 \-\-latency\-y replaced the marker's estimate); levels and frequencies (dbfs or
 hz, invariance_db, memory_gap); drift_db; static; level_dependent;
-frequency_dependent; drifting; memory; verdicts; sweep_harmonics (hz,
-measured_db, predicted_db); steps (hz, dbfs, memory_gap, snr_db, verdicts)
+frequency_dependent; drifting; memory; verdicts; jumps; jump_band;
+sweep_harmonics (hz, measured_db, predicted_db); steps (hz, dbfs, memory_gap,
+step_fit_snr_db, verdicts)
 [FILES]
 .TP
 .I ~/.config/Korvath Instruments/Transfer Functions

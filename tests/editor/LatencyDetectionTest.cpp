@@ -3,6 +3,8 @@
 #include "EditorFixture.h"
 #include "editor/LatencyDetection.h"
 
+#include <random>
+
 namespace
 {
 constexpr double kPi = juce::MathConstants<double>::pi;
@@ -90,6 +92,31 @@ TEST_F(LatencyDetectionTest, ExplainsWhatStopsIt)
     detection().start();
     EXPECT_FALSE(detection().isRunning()) << "the latencies are not set while frozen";
     EXPECT_TRUE(status.isEmpty()) << status;
+}
+
+TEST_F(LatencyDetectionTest, AppliesNothingForAnEvenCurve)
+{
+    // Noise through a full-wave rectifier: |x| follows no sign of x, so no lag correlates.
+    static const auto noise = [] {
+        std::mt19937_64 random(21);
+        std::normal_distribution<double> gaussian(0.0, 0.3);
+        std::vector<double> values(65536);
+        for (auto& v : values)
+            v = gaussian(random);
+        return values;
+    }();
+    const Signal x = [](std::int64_t i) { return noise[(size_t) (i % 65536)]; };
+    const Signal y = [](std::int64_t i) { return std::abs(noise[(size_t) ((i + 65536 - 9) % 65536)]); };
+    feed(32768, x, y);
+
+    setPlain(ParameterIds::latencyY, 7.0f); // the user's own setting stays
+    ASSERT_TRUE(treeHolds(*processor, ParameterIds::latencyY, 7.0f));
+    detection().start();
+    ASSERT_TRUE(pumpMessagesUntil([&] { return ! detection().isRunning(); }));
+    EXPECT_TRUE(status.startsWith("No latency found: X and Y hardly correlate")) << status;
+    EXPECT_TRUE(status.contains("an even curve such as a rectifier")) << status;
+    EXPECT_FLOAT_EQ(processor->parameters.getRawParameterValue(ParameterIds::latencyX)->load(), 0.0f);
+    EXPECT_FLOAT_EQ(processor->parameters.getRawParameterValue(ParameterIds::latencyY)->load(), 7.0f);
 }
 
 TEST_F(LatencyDetectionTest, APlotFrozenDuringTheEstimateKeepsItsLatencies)

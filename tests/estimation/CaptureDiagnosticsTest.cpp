@@ -21,7 +21,8 @@ using namespace CaptureSignals;
 constexpr std::size_t kLength = 32768;
 const double kPi = std::acos(-1.0);
 
-double clipper(double x) { return std::clamp(1.5 * x, -1.0, 1.0); }
+// Clips just below full scale: an output held at exactly full scale reads as a clipped recording.
+double clipper(double x) { return std::clamp(1.5 * x, -0.99, 0.99); }
 
 double peakOf(const std::vector<double>& values)
 {

@@ -45,7 +45,9 @@ double crossoverWithADip(double v)
         out *= (1.0 + out / fade) * kSmooth;
     return v < 0.0 ? -out : out;
 }
-double limiter(double v) { return std::clamp(2.0 * v, -1.0, 1.0); }
+// The saturating devices keep a little headroom, as a recording of them must: an output held at exactly full scale is
+// what a clipped recording looks like, and gets that verdict.
+double limiter(double v) { return std::clamp(2.0 * v, -0.99, 0.99); }
 double wrapper(double v) // 2.5 v wrapped into -1..+1: jumps of the whole output range at +-0.4
 {
     const double u = 2.5 * v;
@@ -57,7 +59,7 @@ double folder(double v) // 2.5 v folded back at +-1: corners where the curve tur
     t = t < 0.0 ? t + 4.0 : t;
     return t < 2.0 ? t - 1.0 : 3.0 - t;
 }
-double steepTanh(double v) { return std::tanh(20.0 * v); }
+double steepTanh(double v) { return 0.99 * std::tanh(20.0 * v); }
 
 // An envelope of 100 ms sets a gain that falls by 3 dB as the level rises by 24 dB, in front of tanh(3x).
 std::vector<float> compander(const std::vector<float>& in)

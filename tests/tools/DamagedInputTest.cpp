@@ -144,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damaged { "--capture with the test signal", "measure dry.wav wet.wav --test-signal --capture=16k", 2,
                   "the test signal is analysed over 65536 samples per step and its marker gives the latency: leave out "
                   "--capture and --auto-latency (--latency-x and --latency-y override the marker)" }),
-    [](const auto& info) {
-        auto name = juce::String(info.param.what).retainCharacters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
+    [](const auto& caseInfo) {
+        auto name = juce::String(caseInfo.param.what).retainCharacters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
         return juce::StringArray::fromTokens(name, " ", "").joinIntoString("_").toStdString();
     });
 

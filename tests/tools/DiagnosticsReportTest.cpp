@@ -16,7 +16,8 @@ namespace
 constexpr int kSamples = 20000; // enough for a 16k capture
 constexpr double kRate = 48000.0;
 
-double clipper(double x) { return std::clamp(1.5 * x, -1.0, 1.0); }
+// Clips just below full scale: an output held at exactly full scale reads as a clipped recording.
+double clipper(double x) { return std::clamp(1.5 * x, -0.99, 0.99); }
 
 struct Recording
 {
@@ -76,15 +77,20 @@ TEST(DiagnosticsReportTest, ReportHasExactlyTheDocumentedKeys)
     tool_test::RunResult run;
     const auto report = measureWithReport(record(997.0, 0.0, 1.0, false), scratch.get(), run, { "--latency-x=1.5" });
 
-    EXPECT_EQ(keysOf(report), juce::StringArray({ "latency", "coverage", "memory", "residual", "harmonics", "verdicts" }));
+    EXPECT_EQ(keysOf(report), juce::StringArray({ "latency", "coverage", "memory", "residual", "harmonics", "recording",
+                                                  "verdicts" }));
+    EXPECT_EQ(keysOf(report["recording"]), juce::StringArray({ "x_clipped_samples", "y_clipped_samples", "identical",
+                                                               "swapped", "x_flat_samples", "y_flat_samples",
+                                                               "x_tone_distortion_db", "y_tone_distortion_db" }));
     EXPECT_EQ(keysOf(report["latency"]), juce::StringArray({ "estimated_x", "estimated_y", "inverted", "periodic",
-                                                             "applied_x", "applied_y" }));
+                                                             "uncorrelated", "applied_x", "applied_y" }));
     EXPECT_EQ(keysOf(report["coverage"]), juce::StringArray({ "input_peak_dbfs", "negative", "positive", "bins_filled",
                                                               "distinct_levels", "largest_gap" }));
     EXPECT_EQ(keysOf(report["memory"]), juce::StringArray({ "gap", "detected" }));
     EXPECT_EQ(keysOf(report["residual"]), juce::StringArray({ "snr_db", "noise_db", "variation_db", "bias_db" }));
     EXPECT_EQ(keysOf(report["harmonics"]), juce::StringArray({ "h2_db", "h3_db", "h4_db", "h5_db", "h6_db", "h7_db",
-                                                                "h8_db", "h9_db", "thd_percent" }));
+                                                                "h8_db", "h9_db", "thd_percent", "fundamental_db",
+                                                                "fundamental_absent", "strongest_order" }));
     EXPECT_TRUE(report["verdicts"].isArray());
 
     // The recording is not delayed: the estimate says so, and the verdict that the 1.5 applied is wrong.

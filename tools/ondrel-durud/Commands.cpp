@@ -101,6 +101,12 @@ int runMeasure(const MeasureOptions& options, CommandContext& context)
     const auto estimate = Measurement::estimateLatency(snapshot, settings.captureLength);
     if (options.autoLatency)
     {
+        if (estimate.weak)
+            return fail(context, "no latency found: X and Y correlate at most " + juce::String(estimate.score, 4)
+                                     + " at any lag, too weak to locate a peak. The output does not follow the "
+                                       "input's sign (an even curve such as a rectifier, whose output depends on |x| "
+                                       "only). Set the latency by hand (--latency-x, --latency-y) or measure with the "
+                                       "test signal (ondrel-durud signal), whose marker finds it from the harmonics");
         if (! estimate.found)
             return fail(context, "cannot estimate the latency: X or Y is silent in the capture window");
         settings.latencyX = parameterLatency(estimate.latencyX);

@@ -17,6 +17,25 @@ juce::var object(std::initializer_list<std::pair<const char*, juce::var>> fields
     return juce::var(o);
 }
 
+// JSON has no NaN or infinity: a figure that does not apply is null.
+juce::var finiteOrNull(double value) { return std::isfinite(value) ? juce::var(value) : juce::var(); }
+
+// The checks of whether the recordings can be a measurement; a tone's distortion is null when the signal is no tone.
+juce::var recordingObject(const Service::RecordingDiagnosis& r)
+{
+    const auto distortion = [](const Service::RecordingDiagnosis::Tone& t) {
+        return t.frequency > 0.0 ? finiteOrNull(t.distortionDb) : juce::var();
+    };
+    return object({ { "x_clipped_samples", static_cast<juce::int64>(r.x.samples) },
+                    { "y_clipped_samples", static_cast<juce::int64>(r.y.samples) },
+                    { "identical", r.identical },
+                    { "swapped", r.swapped },
+                    { "x_flat_samples", static_cast<juce::int64>(r.flatX.samples) },
+                    { "y_flat_samples", static_cast<juce::int64>(r.flatY.samples) },
+                    { "x_tone_distortion_db", distortion(r.toneX) },
+                    { "y_tone_distortion_db", distortion(r.toneY) } });
+}
+
 // Latencies are reported when an estimate exists; null otherwise.
 juce::var estimateOrNull(bool estimated, double value) { return estimated ? juce::var(value) : juce::var(); }
 } // namespace
@@ -24,6 +43,11 @@ juce::var estimateOrNull(bool estimated, double value) { return estimated ? juce
 juce::String DiagnosticsReport::harmonicsText(const Service::CaptureDiagnosis::Harmonics& harmonics)
 {
     juce::StringArray parts;
+    if (harmonics.fundamentalAbsent)
+        return "the fundamental is nearly absent (" + juce::String(harmonics.fundamentalDb, 1)
+               + " dB of H1 to H9 together; the strongest is H" + juce::String(harmonics.strongest)
+               + "): the output does not follow the input's sign, as with an even curve such as a rectifier, so "
+                 "levels relative to the fundamental and a THD would mean nothing";
     for (size_t h = 0; h < harmonics.levelsDb.size(); ++h)
         parts.add("H" + juce::String(static_cast<int>(h) + 2) + " " + juce::String(harmonics.levelsDb[h], 1) + " dB");
     parts.add("THD " + juce::String(harmonics.thdPercent, 3) + " %");
@@ -40,6 +64,10 @@ juce::StringArray DiagnosticsReport::lines(const Service::CaptureDiagnosis& d)
                 + (l.inverted ? ", inverted" : "")
                 + (l.periodic ? ", periodic (only known modulo " + juce::String(l.periodSamples, 2) + " samples)" : "")
                 + "; " + applied);
+    else if (l.uncorrelated)
+        out.add("Latency: not estimated, X and Y do not correlate at any lag (the output does not follow the input's "
+                "sign, as with an even curve such as a rectifier); "
+                + applied);
     else
         out.add("Latency: not estimated; " + applied);
 
@@ -75,6 +103,7 @@ juce::String DiagnosticsReport::json(const Service::CaptureDiagnosis& d, const s
                               { "estimated_y", estimateOrNull(l.estimated, l.estimatedY) },
                               { "inverted", l.inverted },
                               { "periodic", l.periodic },
+                              { "uncorrelated", l.uncorrelated },
                               { "applied_x", l.appliedX },
                               { "applied_y", l.appliedY } }) },
         { "coverage", object({ { "input_peak_dbfs", c.inputPeakDbfs },
@@ -96,7 +125,11 @@ juce::String DiagnosticsReport::json(const Service::CaptureDiagnosis& d, const s
                                 { "h7_db", h.levelsDb[5] },
                                 { "h8_db", h.levelsDb[6] },
                                 { "h9_db", h.levelsDb[7] },
-                                { "thd_percent", h.thdPercent } }) },
+                                { "thd_percent", h.fundamentalAbsent ? juce::var() : juce::var(h.thdPercent) },
+                                { "fundamental_db", h.fundamentalDb },
+                                { "fundamental_absent", h.fundamentalAbsent },
+                                { "strongest_order", h.strongest } }) },
+        { "recording", recordingObject(d.recording) },
         { "verdicts", verdicts },
     });
     if (! band.empty())

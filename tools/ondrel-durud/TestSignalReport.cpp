@@ -63,7 +63,11 @@ juce::StringArray TestSignalReport::lines(const Service::TestSignalLocation& loc
     juce::StringArray out;
     out.add("Latency from the marker: " + juce::String(std::fabs(location.latency), 3) + " samples ("
             + (location.latency >= 0.0 ? "Y late, used as latency X" : "X late, used as latency Y") + "), uncertainty "
-            + juce::String(location.uncertainty, 3) + " samples" + (location.inverted ? "; the device inverts" : ""));
+            + juce::String(location.uncertainty, 3) + " samples" + (location.inverted ? "; the device inverts" : "")
+            + (location.latencyOrder > 1 ? "; read from the response's harmonic " + juce::String(location.latencyOrder)
+                                               + ", which carries more of it than the fundamental"
+                                               + (location.latencyOrder % 2 == 0 ? " (an even curve)" : "")
+                                         : juce::String()));
     if (! a.jumps.empty())
     {
         juce::StringArray inputs;
@@ -143,6 +147,7 @@ juce::String TestSignalReport::json(const Service::TestSignalLocation& location,
         { "version", TestSignal::kVersion },
         { "latency", object({ { "samples", std::fabs(location.latency) },
                               { "uncertainty", location.uncertainty },
+                              { "order", location.latencyOrder },
                               { "side", location.latency >= 0.0 ? "x" : "y" } }) },
         { "levels", levels },
         { "frequencies", frequencies },
