@@ -43,8 +43,9 @@ void addChoices(ui_core::InlineComboBox& box, const juce::StringArray& labels)
 ControlStrip::ControlStrip(juce::AudioProcessorValueTreeState& state, juce::UndoManager& undo)
     : parameters(state), undoManager(undo), scaleDisplay(state), smoothingDisplay(state)
 {
-    captureLengthCombo = ui_core::InlineComboBoxFactory::makeCaptureLengthCombo(choicesOf(state, ParameterIds::captureLength));
-    timeWindowCombo = ui_core::InlineComboBoxFactory::makeTimeWindowCombo(choicesOf(state, ParameterIds::timeWindow));
+    using Factory = ui_core::InlineComboBoxFactory;
+    captureLengthCombo = Factory::makeCaptureLengthCombo(choicesOf(state, ParameterIds::captureLength));
+    timeWindowCombo = Factory::makeTimeWindowCombo(choicesOf(state, ParameterIds::timeWindow));
 }
 
 ControlStrip::~ControlStrip()

@@ -43,7 +43,8 @@ LivePlotFeed::Settings LivePlotFeed::readSettings(juce::AudioProcessorValueTreeS
     if (const auto* v = raw(ParameterIds::scaleY))
         s.gainY = gainFromDecibels(v->load());
     if (raw(ParameterIds::visualizationMode) != nullptr)
-        s.timeMode = readIndexParameter(parameters, ParameterIds::visualizationMode, 2) == (int) VisualizationModeIndex::Time;
+        s.timeMode = readIndexParameter(parameters, ParameterIds::visualizationMode, 2)
+                     == (int) VisualizationModeIndex::Time;
     if (raw(ParameterIds::timeWindow) != nullptr)
         s.timeWindow = kTimeWindowLengths[(size_t) readIndexParameter(parameters, ParameterIds::timeWindow,
                                                                       (int) kTimeWindowLengths.size())];

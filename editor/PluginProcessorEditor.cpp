@@ -194,7 +194,10 @@ void PluginProcessorEditor::resized()
     }
 
     if (logoMenu != nullptr)
-        logoMenu->setTopLeftPosition(strip.getLogoButton().getX(), strip.getLogoButton().getY() - logoMenu->getHeight());
+    {
+        const auto& logo = strip.getLogoButton();
+        logoMenu->setTopLeftPosition(logo.getX(), logo.getY() - logoMenu->getHeight());
+    }
     // The dialogs' frames follow the editor's size themselves.
     if (auto* panel = displaySettings.getPanel())
         panel->setBounds(getLocalBounds());

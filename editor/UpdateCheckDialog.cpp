@@ -237,7 +237,8 @@ void UpdateCheckDialog::resized()
     placeTexts();
 }
 
-UpdateCheckOverlay::UpdateCheckOverlay() : DialogOverlayOf({ UpdateCheckDialog::kWidth, UpdateCheckDialog::kInitialHeight })
+UpdateCheckOverlay::UpdateCheckOverlay()
+    : DialogOverlayOf({ UpdateCheckDialog::kWidth, UpdateCheckDialog::kInitialHeight })
 {
     setAlwaysOnTop(true);
     getDialog().setSize(UpdateCheckDialog::kWidth, UpdateCheckDialog::kInitialHeight);
