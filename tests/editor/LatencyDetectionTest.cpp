@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 #include "editor/LatencyDetection.h"
 
+#include <limits>
 #include <random>
 
 namespace
@@ -71,6 +72,25 @@ TEST_F(LatencyDetectionTest, SetsBothLatenciesInOneUndoableStep)
     ASSERT_TRUE(processor->undoManager.undo());
     EXPECT_FLOAT_EQ(latencyX->load(), 0.0f);
     EXPECT_FLOAT_EQ(latencyY->load(), 7.0f) << "one undo restores both";
+}
+
+// A host can deliver NaN, infinite or glitch samples; a few of them must not stop the detection.
+TEST_F(LatencyDetectionTest, FindsTheLatencyPastNonFiniteAndGlitchSamples)
+{
+    const Signal x = [](std::int64_t i) {
+        return i == 9000 ? std::numeric_limits<double>::quiet_NaN() : toneAt(997.0, (double) i);
+    };
+    const Signal y = [](std::int64_t i) {
+        if (i == 20000)
+            return std::numeric_limits<double>::infinity();
+        return i == 25000 ? 1.0e30 : std::tanh(3.0 * toneAt(997.0, (double) i - 2.5));
+    };
+    feed(32768, x, y);
+
+    detection().start();
+    ASSERT_TRUE(pumpMessagesUntil([&] { return ! detection().isRunning(); }));
+    EXPECT_FLOAT_EQ(processor->parameters.getRawParameterValue(ParameterIds::latencyX)->load(), 2.5f);
+    EXPECT_TRUE(status.startsWith("Y arrives 2.50 samples late")) << status;
 }
 
 TEST_F(LatencyDetectionTest, ExplainsWhatStopsIt)
