@@ -102,20 +102,6 @@ Capture::CaptureResult TransferFunctionCaptureService::captureAdaptive(const std
     }
 }
 
-Capture::CaptureResult TransferFunctionCaptureService::captureLegacy(const std::vector<double>& x,
-                                                                     const std::vector<double>& y,
-                                                                     int smoothing) noexcept
-{
-    try
-    {
-        return estimation::captureLegacy(x, y, smoothing);
-    }
-    catch (const std::exception&)
-    {
-        return {};
-    }
-}
-
 std::vector<double> TransferFunctionCaptureService::normalizeByPeak(const std::vector<double>& values)
 {
     if (values.empty())

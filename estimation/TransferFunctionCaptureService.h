@@ -96,8 +96,6 @@ public:
 
     static CaptureResult captureODR(const std::vector<Point2D>& points, const std::vector<double>& x,
                                     const std::vector<double>& y, int smoothing) noexcept;
-    static CaptureResult captureLegacy(const std::vector<double>& x, const std::vector<double>& y,
-                                       int smoothing) noexcept;
     static CaptureResult captureSegmentMean(const std::vector<Point2D>& points, const std::vector<double>& xN,
                                             const std::vector<double>& yN, int smoothing) noexcept;
     static CaptureResult captureAdaptive(const std::vector<Point2D>& points, const std::vector<double>& xN,

@@ -115,7 +115,7 @@ TEST(OdrCapture, WithoutAnyWindowOfTwoSamplesItIsTheBinnedMean)
         for (std::size_t k = 0; k < c.x.size(); ++k)
             points.push_back({c.x[k], c.y[k]});
         const Capture::CaptureResult odr = Capture::captureODR(points, c.x, c.y, 50);
-        ResultComparison::expectSameResult(odr, Capture::captureLegacy(c.x, c.y, 50), c.name);
+        ResultComparison::expectSameResult(odr, Service::estimation::captureLegacy(c.x, c.y, 50), c.name);
         EXPECT_TRUE(odr.success);
     }
 }
@@ -148,7 +148,7 @@ TEST(LegacyCapture, AveragesEachLeftAlignedBucket)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const Capture::CaptureResult result = Capture::captureLegacy(c.x, c.y, 50);
+        const Capture::CaptureResult result = Service::estimation::captureLegacy(c.x, c.y, 50);
         ASSERT_TRUE(result.success);
         ASSERT_EQ(result.rawBins.size(), static_cast<std::size_t>(Capture::kBinCount));
         for (const auto& [bin, value] : c.expectedRaw)

@@ -127,13 +127,10 @@ TEST_F(OutOfMemory, EachCaptureOperationFailsCleanly)
     allocationLimit = 64 << 10;
     Capture::CaptureResult odr;
     Capture::CaptureResult mean;
-    Capture::CaptureResult legacy;
     EXPECT_NO_THROW(odr = Capture::captureODR(points, x, y, 50));
     EXPECT_NO_THROW(mean = Capture::captureSegmentMean(points, x, y, 50));
-    EXPECT_NO_THROW(legacy = Capture::captureLegacy(x, y, 50));
     allocationLimit = 0;
     EXPECT_FALSE(odr.success);
     EXPECT_FALSE(mean.success);
-    EXPECT_FALSE(legacy.success);
 }
 } // namespace

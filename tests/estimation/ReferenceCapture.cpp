@@ -1,5 +1,7 @@
 #include "ReferenceCapture.h"
 
+#include "estimation/CaptureInternals.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -186,7 +188,7 @@ Capture::CaptureResult odr(const std::vector<Capture::Point2D>& points, const st
     }
 
     if (!std::any_of(out.values.begin(), out.values.end(), [](double v) { return !std::isnan(v); }))
-        return Capture::captureLegacy(x, y, smoothing);
+        return Service::estimation::captureLegacy(x, y, smoothing);
 
     Capture::CaptureResult result;
     result.points = points;

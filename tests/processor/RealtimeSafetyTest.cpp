@@ -145,27 +145,28 @@ TEST_F(AutomationRealtimeTest, EveryParameterAutomatedOnTheAudioThreadWithTheEdi
     EXPECT_EQ(withEditor.locks, withoutEditor.locks);
 
     // The controls still follow the automation: the tick after the last round showed every last value.
+    auto& strip = editor->getControlStrip();
     const std::pair<const char*, juce::Slider*> sliders[] = {
-        { ParameterIds::scaleX, &editor->getScaleControlsPanel().getScaleXKnob() },
-        { ParameterIds::scaleY, &editor->getScaleControlsPanel().getScaleYKnob() },
-        { ParameterIds::latencyX, &editor->getLatencyXBox() },
-        { ParameterIds::latencyY, &editor->getLatencyYBox() },
-        { ParameterIds::smoothing, &editor->getSmoothingControlsPanel().getSmoothingKnob() },
+        { ParameterIds::scaleX, &strip.getScaleControlsPanel().getScaleXKnob() },
+        { ParameterIds::scaleY, &strip.getScaleControlsPanel().getScaleYKnob() },
+        { ParameterIds::latencyX, &strip.getLatencyXBox() },
+        { ParameterIds::latencyY, &strip.getLatencyYBox() },
+        { ParameterIds::smoothing, &strip.getSmoothingControlsPanel().getSmoothingKnob() },
     };
     for (const auto& [id, slider] : sliders)
         EXPECT_FLOAT_EQ((float) slider->getValue(), plainValue(id)) << id;
     const std::pair<const char*, ui_core::InlineComboBox*> combos[] = {
-        { ParameterIds::captureAlgorithm, &editor->getAlgorithmCombo() },
-        { ParameterIds::captureLength, &editor->getCaptureLengthCombo() },
-        { ParameterIds::visualizationMode, &editor->getModeCombo() },
-        { ParameterIds::timeWindow, &editor->getTimeWindowCombo() },
+        { ParameterIds::captureAlgorithm, &strip.getAlgorithmCombo() },
+        { ParameterIds::captureLength, &strip.getCaptureLengthCombo() },
+        { ParameterIds::visualizationMode, &strip.getModeCombo() },
+        { ParameterIds::timeWindow, &strip.getTimeWindowCombo() },
     };
     for (const auto& [id, combo] : combos)
         EXPECT_EQ(combo->getSelectedId(), juce::roundToInt(plainValue(id)) + 1) << id;
-    EXPECT_FLOAT_EQ(editor->getScaleDisplay().getScaleX(), plainValue(ParameterIds::scaleX));
-    EXPECT_EQ(editor->getSmoothingDisplay().getSmoothing(), (int) plainValue(ParameterIds::smoothing));
+    EXPECT_FLOAT_EQ(strip.getScaleDisplay().getScaleX(), plainValue(ParameterIds::scaleX));
+    EXPECT_EQ(strip.getSmoothingDisplay().getSmoothing(), (int) plainValue(ParameterIds::smoothing));
     // The time window is enabled in time mode only, whichever thread chose the mode.
-    EXPECT_EQ(editor->getTimeWindowCombo().isEnabled(),
+    EXPECT_EQ(strip.getTimeWindowCombo().isEnabled(),
               juce::roundToInt(plainValue(ParameterIds::visualizationMode)) == (int) VisualizationModeIndex::Time);
 
     processor->editorBeingDeleted(editor.get());
