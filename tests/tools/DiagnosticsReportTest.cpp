@@ -139,7 +139,9 @@ TEST(DiagnosticsReportTest, VerdictsOfTheFixtures)
             EXPECT_NE(run.out.find("Verdict: " + std::string(f.verdicts[v])), std::string::npos) << run.out;
         }
         if (f.verdicts.empty())
+        {
             EXPECT_NE(run.out.find("Verdict: the capture looks sound"), std::string::npos) << run.out;
+        }
 
         // One line per diagnostic after the written files.
         const auto written = run.out.rfind("Wrote ");

@@ -194,6 +194,33 @@ TEST(RecordingVerdictTest, TheTestSignalFindsARectifiersLatencyFromItsSecondHarm
     EXPECT_FALSE(static_cast<bool>(section["memory"])) << "aligned right, a rectifier has no memory\n" << run.out;
 }
 
+// The marker refuses a latency its quarters do not agree on and tells the user to set it by hand: one set by hand then
+// takes its place, and the report says the marker gave none.
+TEST(RecordingVerdictTest, ALatencySetByHandReplacesAMarkerLatencyThatWasRefused)
+{
+    auto files = testSignalThrough(fullWave, 12.3);
+    std::mt19937_64 random(9);
+    std::normal_distribution<double> gaussian(0.0, 2.0); // the rectifier's output buried 26 dB under noise
+    for (auto& v : files.wet)
+        v += static_cast<float>(gaussian(random));
+
+    test_support::ScratchFolder scratch;
+    const auto refused = measureSignal(files, scratch.get());
+    ASSERT_EQ(refused.status, ondrel_cli::kExitFailure) << refused.out;
+    EXPECT_TRUE(contains(refused.err, "set it by hand")) << refused.err;
+
+    const auto byHand = tool_test::run({ "measure", "dry.wav", "wet.wav", "--test-signal", "--latency-x=12.3", "-o",
+                                         "c.tfunc", "--report=r.json" },
+                                       scratch.get());
+    ASSERT_EQ(byHand.status, 0) << byHand.err;
+    EXPECT_TRUE(contains(byHand.out, "Latency set by hand: 12.300 samples (Y late, latency X); the marker gave none: "))
+        << byHand.out;
+    const auto latency = juce::JSON::parse(scratch.get().getChildFile("r.json").loadFileAsString())["test_signal"]["latency"];
+    EXPECT_TRUE(static_cast<bool>(latency["set_by_hand"]));
+    EXPECT_TRUE(latency["marker_samples"].isVoid());
+    EXPECT_NEAR(static_cast<double>(latency["samples"]), 12.3, 1e-6); // a float, as the plug-in's parameter
+}
+
 TEST(RecordingVerdictTest, TestSignalRecordingsThatCannotBeAMeasurementAreNeverCalledStatic)
 {
     struct Case

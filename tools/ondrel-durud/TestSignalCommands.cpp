@@ -29,17 +29,20 @@ void markHandLatency(const TestSignalResult& result, juce::StringArray& lines, j
         if (line.startsWith("Latency from the marker"))
         {
             line = "Latency set by hand: " + juce::String(std::fabs(result.location.latency), 3) + " samples ("
-                   + sideText(result.location.latency) + "); the marker's estimate, "
-                   + juce::String(std::fabs(result.markerLatency), 3) + " samples (" + sideText(result.markerLatency)
-                   + "), is not used";
+                   + sideText(result.location.latency) + "); "
+                   + (result.markerRefusal.isNotEmpty()
+                          ? "the marker gave none: " + result.markerRefusal
+                          : "the marker's estimate, " + juce::String(std::fabs(result.markerLatency), 3) + " samples ("
+                                + sideText(result.markerLatency) + "), is not used");
             break;
         }
     auto report = juce::JSON::parse(json);
     if (auto* latency = report["test_signal"]["latency"].getDynamicObject())
     {
         latency->setProperty("set_by_hand", true);
-        latency->setProperty("marker_samples", std::fabs(result.markerLatency));
-        latency->setProperty("marker_side", result.markerLatency >= 0.0 ? "x" : "y");
+        const bool markerGaveOne = result.markerRefusal.isEmpty();
+        latency->setProperty("marker_samples", markerGaveOne ? juce::var(std::fabs(result.markerLatency)) : juce::var());
+        latency->setProperty("marker_side", markerGaveOne ? juce::var(result.markerLatency >= 0.0 ? "x" : "y") : juce::var());
         json = juce::JSON::toString(report, false, 6) + "\n";
     }
 }

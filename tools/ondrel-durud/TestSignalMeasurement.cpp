@@ -176,6 +176,13 @@ TestSignalResult TestSignalMeasurement::measure(const Recording& recording, cons
         result.location.complete = true;
         result.latencyUnsure = true;
     }
+    // A latency set by hand takes the place of a marker estimate that was refused (no clear peak, or a spread above a
+    // sample), as the refusal itself advises: every step is there, only the marker's latency is missing.
+    if (! result.location.complete && result.location.stepsInPlace && settings.latencyGiven)
+    {
+        result.location.complete = true;
+        result.markerRefusal = result.location.error;
+    }
     if (! result.location.complete)
     {
         result.error = result.location.error;

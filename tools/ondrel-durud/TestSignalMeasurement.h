@@ -20,6 +20,7 @@ struct TestSignalResult
     Service::TestSignalAnalysis analysis;
     bool latencySetByHand = false; // --latency-x or --latency-y replaced the marker's estimate
     double markerLatency = 0.0;    // the marker's own estimate (as TestSignalLocation::latency)
+    juce::String markerRefusal;    // why the marker gave no latency, when one set by hand took its place
     bool filters = false;          // the filter model was fitted
     bool latencyUnsure = false;    // the marker's quarters disagreed; with filters the steps are aligned all the same
     Service::FilterModelResult model;
