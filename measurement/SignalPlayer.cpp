@@ -25,6 +25,7 @@ void SignalPlayer::prepareTone(double frequency, double peak, PlayerRouting r)
     recordLength = 0;
     tone = true;
     toneFrequency = frequency;
+    toneIncrement = 2.0 * juce::MathConstants<double>::pi * toneFrequency / std::max(1.0, rate.load());
     tonePhase = 0.0;
     limit = static_cast<float>(peak);
     routing = r;
