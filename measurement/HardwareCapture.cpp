@@ -201,6 +201,13 @@ juce::String HardwareCapture::openForTone(const CaptureChoice& choice)
     return {};
 }
 
+void HardwareCapture::start()
+{
+    if (auto* device = manager.getCurrentAudioDevice())
+        xrunsAtStart = juce::jmax(0, device->getXRunCount());
+    player.start();
+}
+
 CaptureProgress HardwareCapture::progress() const
 {
     CaptureProgress p;
@@ -240,8 +247,18 @@ void HardwareCapture::close()
 
 CapturedPair HardwareCapture::finish()
 {
+    // A dropout loses or repeats samples of the return (or of the loop-back) but not of what X says was played: the
+    // pair no longer lines up there, and the analysis would read it as memory or drift of the device.
+    auto* device = manager.getCurrentAudioDevice();
+    const int dropouts = device != nullptr ? juce::jmax(0, device->getXRunCount()) - xrunsAtStart : 0;
     close();
     CapturedPair pair;
+    if (dropouts > 0)
+        return (pair.error = "the audio dropped out " + juce::String(dropouts) + (dropouts == 1 ? " time" : " times")
+                             + " during the measurement (buffer under- or overruns), so the recording does not line up "
+                               "with the signal: close other programs or choose a larger --buffer-size, and measure "
+                               "again"),
+               pair;
     pair.rate = layout.rate;
     const auto& returned = player.recordedY();
     const auto inputName = [](int channel) { return "input " + juce::String(channel); };

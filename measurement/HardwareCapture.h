@@ -64,13 +64,14 @@ public:
     // Opens the device for a 997 Hz tone at the choice's level; nothing is recorded.
     juce::String openForTone(const CaptureChoice& choice);
 
-    void start() { player.start(); }
+    void start();
     void stop() { player.stop(); }
     bool isFinished() const { return player.isFinished(); }
     CaptureProgress progress() const;
     juce::String deviceDescription() const { return description; }
 
-    // Closes the device and checks and aligns what was recorded: the silent-return and clipping errors come from here.
+    // Closes the device and checks and aligns what was recorded: the dropout, silent-return and clipping errors come
+    // from here.
     CapturedPair finish();
 
     void close();
@@ -87,5 +88,6 @@ private:
     std::vector<float> played; // the samples played, from the start of the recording
     juce::String description;
     bool callbackAdded = false;
+    int xrunsAtStart = 0; // the device's count of dropouts when the signal started
 };
 } // namespace Measuring

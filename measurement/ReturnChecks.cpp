@@ -43,10 +43,13 @@ bool ReturnChecks::silent(const std::vector<float>& returned)
 
 std::optional<std::int64_t> ReturnChecks::firstClip(const std::vector<float>& returned)
 {
+    // Held: equal samples in a row at full scale. A clean low tone at full scale stays above the level for several
+    // samples per peak, but never at one value.
     long run = 0;
     for (std::size_t k = 0; k < returned.size(); ++k)
     {
-        run = std::fabs(returned[k]) >= RecordingChecks::kFullScale ? run + 1 : 0;
+        const bool atFullScale = std::fabs(returned[k]) >= RecordingChecks::kFullScale;
+        run = ! atFullScale ? 0 : run > 0 && returned[k] == returned[k - 1] ? run + 1 : 1;
         if (run >= RecordingChecks::kHeldRun)
             return static_cast<std::int64_t>(k) - (RecordingChecks::kHeldRun - 1);
     }

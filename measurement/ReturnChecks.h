@@ -20,8 +20,8 @@ public:
 
     static bool silent(const std::vector<float>& returned);
 
-    // The first sample of the first run of clipped samples (Service::RecordingChecks' full scale and run length), or
-    // nothing when the return never clips.
+    // The first sample of the first run of samples held at full scale (Service::RecordingChecks' level and run
+    // length), or nothing when the return never clips.
     static std::optional<std::int64_t> firstClip(const std::vector<float>& returned);
 
     // The delay of returned against played, in whole samples from 0 to maxDelay, read from the correlation of their

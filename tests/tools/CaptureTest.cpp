@@ -1,7 +1,7 @@
 // ondrel-durud capture on the user's path: each test starts its own JACK server on the dummy backend (a name of its
 // own, so that tests run side by side) and a device under test as a JACK client (a fractional delay and a static
-// curve, one that returns nothing, one that clips), then runs the built program between them. The dummy backend
-// keeps the server's time, not real time: the tests assert results, never durations.
+// curve; one that returns nothing, one that clips, one that makes the server drop out), then runs the built program
+// between them. The dummy backend keeps the server's time, not real time: the tests assert results, never durations.
 #include "JackTestDeviceCurve.h"
 
 #include "Inspection.h"
@@ -165,6 +165,19 @@ protected:
         return full;
     }
 
+    // A measurement that must succeed: the server is not real time, and on a loaded machine it may drop out, which
+    // the program rightly refuses; such a run is repeated, up to twice.
+    CaptureRun captureWithoutDropouts(const std::vector<std::string>& args)
+    {
+        auto run = capture(args);
+        for (int retry = 0; retry < 2 && run.err.contains("the audio dropped out"); ++retry)
+        {
+            std::cout << "the server dropped out, measuring again: " << run.err << std::endl;
+            run = capture(args);
+        }
+        return run;
+    }
+
     CaptureRun capture(const std::vector<std::string>& args)
     {
         const auto out = logs.get().getChildFile("capture.out"), err = logs.get().getChildFile("capture.err");
@@ -212,7 +225,7 @@ protected:
 TEST_F(CaptureTest, MeasuresTheDevicesCurveAndTheWholeRoundTrip)
 {
     startDevice("device", "curve");
-    const auto run = capture({ "--device=JACK: device", "--output-channel=1", "--input-channel=1", "-o", "c.tfunc",
+    const auto run = captureWithoutDropouts({ "--device=JACK: device", "--output-channel=1", "--input-channel=1", "-o", "c.tfunc",
                                "--report=r.json", "--png=c.png" });
     ASSERT_EQ(run.status, 0) << run.err;
 
@@ -234,7 +247,7 @@ TEST_F(CaptureTest, MeasuresTheDevicesCurveAndTheWholeRoundTrip)
 TEST_F(CaptureTest, LoopBackInputGivesTheDevicesOwnLatencyAndALevelBelowFullScaleKeepsTheCurve)
 {
     startDevice("device", "curve");
-    const auto run = capture({ "--device=device", "--output-channel=1", "--input-channel=1", "--x-input-channel=2",
+    const auto run = captureWithoutDropouts({ "--device=device", "--output-channel=1", "--input-channel=1", "--x-input-channel=2",
                                "--level=-6", "-o", "c.tfunc", "--report=r.json" });
     ASSERT_EQ(run.status, 0) << run.err;
     // X is the loop-back, recorded through the same JACK period as the return: only the device's delay is left.
@@ -244,6 +257,35 @@ TEST_F(CaptureTest, LoopBackInputGivesTheDevicesOwnLatencyAndALevelBelowFullScal
     const double error = curveError("c.tfunc", -6.0);
     std::cout << "loop-back latency found " << latency << " samples (true " << kDeviceDelay << "), curve error "
               << error << std::endl;
+    EXPECT_LT(error, 2e-3);
+}
+
+// ALSA's path: the jack PCM of libasound2-plugins, declared in the test's own HOME, carries the device's ports as an
+// ALSA device. ALSA's own buffers lengthen the round trip by a whole number of samples that depends on its periods, so
+// the latency is checked for the device's fraction; the curve as on JACK.
+TEST_F(CaptureTest, MeasuresTheDeviceThroughAnAlsaDevice)
+{
+    startDevice("device", "curve");
+    ASSERT_TRUE(test_support::testHome().getChildFile(".asoundrc").replaceWithText(R"(pcm.ondreltest {
+    type jack
+    playback_ports { 0 device:in_1 }
+    capture_ports { 0 device:out_1 1 device:out_2 }
+    hint { show on description "Ondrel test device through JACK" }
+}
+)"));
+    const auto run = captureWithoutDropouts({ "--device=ALSA: Ondrel test device through JACK", "--buffer-size=256",
+                                              "--output-channel=1", "--input-channel=1", "-o", "c.tfunc",
+                                              "--report=r.json" });
+    test_support::testHome().getChildFile(".asoundrc").deleteFile();
+    ASSERT_EQ(run.status, 0) << run.err;
+    const double latency = report("r.json")["test_signal"]["latency"]["samples"];
+    const double buffers = latency - kDeviceDelay;
+    EXPECT_GE(buffers, kPeriod - kLatencyTolerance);
+    EXPECT_NEAR(buffers, std::round(buffers), kLatencyTolerance);
+    EXPECT_TRUE(static_cast<bool>(report("r.json")["test_signal"]["static"]));
+    const double error = curveError("c.tfunc", 0.0);
+    std::cout << "ALSA round trip found " << latency << " samples (the device's " << kDeviceDelay << " and "
+              << buffers << " of buffers), curve error " << error << std::endl;
     EXPECT_LT(error, 2e-3);
 }
 
@@ -278,6 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "no signal came back on input 1: check the cable" },
         FailingCase { "ClippingReturn", "clip", { "--device=device", "--output-channel=1", "--input-channel=1" },
                       "the return on input 1 clips" },
+        FailingCase { "Dropout", "stall", { "--device=device", "--output-channel=1", "--input-channel=1" },
+                      "the audio dropped out" },
         FailingCase { "MissingOutput", "curve", { "--device=device", "--output-channel=2", "--input-channel=1" },
                       "output 2 does not exist on JACK: device (it has 1 output)" },
         FailingCase { "MissingInput", "curve", { "--device=device", "--output-channel=1", "--input-channel=3" },
@@ -285,6 +329,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailingCase { "MissingLoopBackInput", "curve",
                       { "--device=device", "--output-channel=1", "--input-channel=1", "--x-input-channel=4" },
                       "input 4 does not exist on JACK: device (it has 2 inputs)" },
+        FailingCase { "RateTheServerDoesNotRun", "curve",
+                      { "--device=device", "--output-channel=1", "--input-channel=1", "--rate=96000" },
+                      "JACK: device runs at 48000 Hz, not the 96000 Hz asked for" },
         FailingCase { "MissingDevice", "curve", { "--device=nowhere", "--output-channel=1", "--input-channel=1" },
                       "no audio device named \"nowhere\"" }),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });

@@ -1,7 +1,8 @@
 // A device under test as a JACK client, for the capture tests: in_1 feeds a fractional delay and a static curve
 // whose result leaves on out_1; out_2 returns in_1 as it came (a loop-back cable). The curve and delay are the test's
 // truth. It ends on SIGTERM or SIGINT, or by itself after --seconds, so that no test leaves it running.
-//   jack-test-device NAME MODE DELAY SECONDS    MODE: curve (0.9 tanh(2x) / tanh(2)), silent, clip (4x held at +-1)
+//   jack-test-device NAME MODE DELAY SECONDS
+// MODE: curve (0.9 tanh(2x) / tanh(2)), silent, clip (4x held at +-1), stall (the curve, with one late cycle)
 #include "JackTestDeviceCurve.h"
 
 #include <jack/jack.h>
@@ -34,7 +35,11 @@ struct Device
     std::vector<float> taps;        // the fractional part's interpolator
     std::vector<float> history = std::vector<float>(kHistory, 0.0f);
     std::size_t written = 0;
+    std::size_t stallAt = 0; // the sample count at which a stalling device sleeps through a cycle, once
 };
+
+constexpr double kStallSeconds = 3.0;
+constexpr int kStallMilliseconds = 100;
 
 int process(jack_nframes_t frames, void* arg)
 {
@@ -42,6 +47,8 @@ int process(jack_nframes_t frames, void* arg)
     const auto* in = static_cast<const float*>(jack_port_get_buffer(d.in, frames));
     auto* out = static_cast<float*>(jack_port_get_buffer(d.out, frames));
     auto* loop = static_cast<float*>(jack_port_get_buffer(d.loop, frames));
+    if (d.mode == jack_test_device::Mode::Stall && d.written < d.stallAt && d.written + frames >= d.stallAt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStallMilliseconds)); // a test of dropouts, on purpose
     for (jack_nframes_t i = 0; i < frames; ++i)
     {
         loop[i] = in[i];
@@ -91,6 +98,7 @@ int main(int argc, char** argv)
     device.in = jack_port_register(client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     device.out = jack_port_register(client, "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     device.loop = jack_port_register(client, "out_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    device.stallAt = static_cast<std::size_t>(kStallSeconds * jack_get_sample_rate(client));
     jack_set_process_callback(client, process, &device);
     if (device.in == nullptr || device.out == nullptr || device.loop == nullptr || jack_activate(client) != 0)
     {

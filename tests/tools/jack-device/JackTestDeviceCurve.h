@@ -12,12 +12,16 @@ enum class Mode
 {
     Curve,
     Silent,
-    Clip
+    Clip,
+    Stall // the curve, but one process call three seconds in overruns its cycle: the server drops out
 };
 
 inline Mode modeNamed(const char* name)
 {
-    return std::strcmp(name, "silent") == 0 ? Mode::Silent : std::strcmp(name, "clip") == 0 ? Mode::Clip : Mode::Curve;
+    return std::strcmp(name, "silent") == 0 ? Mode::Silent
+           : std::strcmp(name, "clip") == 0 ? Mode::Clip
+           : std::strcmp(name, "stall") == 0 ? Mode::Stall
+                                             : Mode::Curve;
 }
 
 // The curve a measurement must find: a soft clipper whose output stays below full scale.
@@ -27,7 +31,8 @@ inline double apply(Mode mode, double x)
 {
     switch (mode)
     {
-        case Mode::Curve: return curve(x);
+        case Mode::Curve:
+        case Mode::Stall: return curve(x);
         case Mode::Silent: return 0.0;
         case Mode::Clip: return std::fmax(-1.0, std::fmin(1.0, 4.0 * x));
     }
