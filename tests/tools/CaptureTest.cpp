@@ -286,6 +286,26 @@ TEST_F(CaptureTest, SeesTheDeviceAsAnAlsaDeviceWithItsChannels)
     EXPECT_EQ(folder.get().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
 }
 
+TEST_F(CaptureTest, ADeviceWithMemoryIsCalledSoAtTheWholeRoundTrip)
+{
+    startDevice("device", "backlash");
+    const auto run = captureWithoutDropouts({ "--device=device", "--output-channel=1", "--input-channel=1", "-o",
+                                              "c.tfunc", "--report=r.json" });
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto section = report("r.json")["test_signal"];
+    EXPECT_TRUE(static_cast<bool>(section["memory"]));
+    EXPECT_FALSE(static_cast<bool>(section["static"]));
+    // The memory verdict names the latency the pair was aligned with: the whole round trip, not what the marker found
+    // after the tool took out its whole samples.
+    const auto verdict = run.out.fromFirstOccurrenceOf("Verdict: At the marker's latency of ", false, false);
+    ASSERT_TRUE(verdict.isNotEmpty()) << run.out;
+    const double named = verdict.upToFirstOccurrenceOf(" ", false, false).getDoubleValue();
+    EXPECT_NEAR(named, static_cast<double>(section["latency"]["samples"]), 0.01);
+    EXPECT_GT(named, kPeriod + kDeviceDelay - 5.0) << run.out;
+    std::cout << "backlash: latency " << named << " samples, verdict " << verdict.upToFirstOccurrenceOf("\n", false, false)
+              << std::endl;
+}
+
 struct FailingCase
 {
     const char* name;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <ostream>
 #include <thread>
 
@@ -155,8 +156,21 @@ int runCapture(const ParsedCommandLine& parsed, CommandContext& context)
     if (! result.success)
         return fail(context, "test signal: " + result.error);
     // The report gives the whole round trip: the whole samples taken out before the analysis and the marker's rest.
+    // The analysis's memory verdict names the latency it aligned with, printed as it prints it.
+    const auto printed = [](double latency) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", latency);
+        return juce::String(text);
+    };
+    const auto residual = printed(result.location.latency);
     result.location.latency += pair.bulkDelay;
     result.markerLatency += pair.bulkDelay;
+    const juce::String before = "At the marker's latency of " + residual + " samples";
+    for (auto& verdict : result.analysis.verdicts)
+        if (juce::String(verdict).startsWith(before))
+            verdict = ("At the marker's latency of " + printed(result.location.latency) + " samples"
+                       + juce::String(verdict).substring(before.length()))
+                          .toStdString();
 
     juce::StringArray preamble;
     preamble.add("Measured " + capture.deviceDescription() + ", output " + juce::String(choice.outputChannel)

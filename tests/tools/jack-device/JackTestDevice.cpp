@@ -2,7 +2,8 @@
 // whose result leaves on out_1; out_2 returns in_1 as it came (a loop-back cable). The curve and delay are the test's
 // truth. It ends on SIGTERM or SIGINT, or by itself after --seconds, so that no test leaves it running.
 //   jack-test-device NAME MODE DELAY SECONDS
-// MODE: curve (0.9 tanh(2x) / tanh(2)), silent, clip (4x held at +-1), stall (the curve, with one late cycle)
+// MODE: curve (0.9 tanh(2x) / tanh(2)), silent, clip (4x held at +-1), stall (the curve, with one late cycle),
+// backlash (the curve after a backlash)
 #include "JackTestDeviceCurve.h"
 
 #include <jack/jack.h>
@@ -35,6 +36,7 @@ struct Device
     std::vector<float> taps;        // the fractional part's interpolator
     std::vector<float> history = std::vector<float>(kHistory, 0.0f);
     std::size_t written = 0;
+    jack_test_device::Backlash backlash;
     std::size_t stallAt = 0; // the sample count at which a stalling device sleeps through a cycle, once
 };
 
@@ -63,6 +65,8 @@ int process(jack_nframes_t frames, void* arg)
             if (at >= 0)
                 delayed += d.taps[static_cast<std::size_t>(k)] * d.history[static_cast<std::size_t>(at) % kHistory];
         }
+        if (d.mode == jack_test_device::Mode::Backlash)
+            delayed = d.backlash(delayed);
         out[i] = static_cast<float>(jack_test_device::apply(d.mode, delayed));
     }
     return 0;

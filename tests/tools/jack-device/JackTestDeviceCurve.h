@@ -13,7 +13,23 @@ enum class Mode
     Curve,
     Silent,
     Clip,
-    Stall // the curve, but one process call three seconds in overruns its cycle: the server drops out
+    Stall,   // the curve, but one process call three seconds in overruns its cycle: the server drops out
+    Backlash // the curve after a backlash of half-width 0.1: memory, which no latency removes
+};
+
+// Follows its input only once it has moved more than the half-width away: a gear's play.
+struct Backlash
+{
+    double halfWidth = 0.1;
+    double position = 0.0;
+    double operator()(double x)
+    {
+        if (x > position + halfWidth)
+            position = x - halfWidth;
+        else if (x < position - halfWidth)
+            position = x + halfWidth;
+        return position;
+    }
 };
 
 inline Mode modeNamed(const char* name)
@@ -21,7 +37,8 @@ inline Mode modeNamed(const char* name)
     return std::strcmp(name, "silent") == 0 ? Mode::Silent
            : std::strcmp(name, "clip") == 0 ? Mode::Clip
            : std::strcmp(name, "stall") == 0 ? Mode::Stall
-                                             : Mode::Curve;
+           : std::strcmp(name, "backlash") == 0 ? Mode::Backlash
+                                                : Mode::Curve;
 }
 
 // The curve a measurement must find: a soft clipper whose output stays below full scale.
@@ -32,7 +49,8 @@ inline double apply(Mode mode, double x)
     switch (mode)
     {
         case Mode::Curve:
-        case Mode::Stall: return curve(x);
+        case Mode::Stall:
+        case Mode::Backlash: return curve(x);
         case Mode::Silent: return 0.0;
         case Mode::Clip: return std::fmax(-1.0, std::fmin(1.0, 4.0 * x));
     }
