@@ -98,6 +98,20 @@ juce::StringArray HardwareCapture::listDevices()
 
 juce::String HardwareCapture::open(const CaptureChoice& choice, bool recordX)
 {
+    // A JACK server busy with other clients can refuse a new one for a moment (JUCE then says "No JACK client
+    // running", and a device made to read its channels has none): such a failure is tried again.
+    for (int attempt = 1;; ++attempt)
+    {
+        bool transient = false;
+        auto error = attemptOpen(choice, recordX, transient);
+        if (! transient || attempt == kOpenAttempts)
+            return error;
+        juce::Thread::sleep(kOpenRetryMilliseconds);
+    }
+}
+
+juce::String HardwareCapture::attemptOpen(const CaptureChoice& choice, bool recordX, bool& transient)
+{
     close();
     current = choice;
     const auto found = findDevice(manager, choice.device);
@@ -115,6 +129,8 @@ juce::String HardwareCapture::open(const CaptureChoice& choice, bool recordX)
         outputs = probe->getOutputChannelNames().size();
         inputs = probe->getInputChannelNames().size();
     }
+    if (outputs == 0 && inputs == 0)
+        transient = true; // listed, so it had channels a moment ago
     if (choice.outputChannel < 1 || choice.outputChannel > outputs)
         return channelError("output", choice.outputChannel, outputs, description);
     if (choice.inputChannel < 1 || choice.inputChannel > inputs)
@@ -140,6 +156,7 @@ juce::String HardwareCapture::open(const CaptureChoice& choice, bool recordX)
     {
         manager.closeAudioDevice();
         const auto line = error.replace("\n", " ").trim();
+        transient = line.contains("No JACK client");
         return looksBusy(line) ? description + " is busy (another program is using it): " + line
                                : "cannot open " + description + ": " + line;
     }

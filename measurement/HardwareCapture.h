@@ -77,7 +77,11 @@ public:
     void close();
 
 private:
+    static constexpr int kOpenAttempts = 3;
+    static constexpr int kOpenRetryMilliseconds = 300;
+
     juce::String open(const CaptureChoice& choice, bool recordX);
+    juce::String attemptOpen(const CaptureChoice& choice, bool recordX, bool& transient);
 
     juce::AudioDeviceManager manager;
     SignalPlayer player;
