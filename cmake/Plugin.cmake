@@ -67,8 +67,10 @@ target_include_directories(OndrelDurud
         ${CMAKE_BINARY_DIR}/generated)
 
 # Each folder lists its own sources; a missing list stops the configure step.
+include(${PROJECT_SOURCE_DIR}/plugin/sources.cmake)
 include(${PROJECT_SOURCE_DIR}/processor/sources.cmake)
 include(${PROJECT_SOURCE_DIR}/presets/sources.cmake)
+include(${PROJECT_SOURCE_DIR}/update/sources.cmake)
 include(${PROJECT_SOURCE_DIR}/editor/sources.cmake)
 include(${PROJECT_SOURCE_DIR}/visualisation/sources.cmake)
 include(${PROJECT_SOURCE_DIR}/widgets/sources.cmake)

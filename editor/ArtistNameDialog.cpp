@@ -120,31 +120,10 @@ void ArtistNameDialog::focusGained(FocusChangeType)
     nameEditor.grabKeyboardFocus();
 }
 
-ArtistNameDialogOverlay::ArtistNameDialogOverlay()
+ArtistNameDialogOverlay::ArtistNameDialogOverlay() : DialogOverlayOf({ kFallbackWidth, kFallbackHeight })
 {
-    setInterceptsMouseClicks(true, true);
-    addAndMakeVisible(dialog);
-}
-
-void ArtistNameDialogOverlay::resized()
-{
-    int width = dialog.getWidth(), height = dialog.getHeight();
-    if (width <= 0 || height <= 0)
-        width = kFallbackWidth, height = kFallbackHeight;
-    dialog.setBounds(getLocalBounds().withSizeKeepingCentre(width, height));
-}
-
-void ArtistNameDialogOverlay::parentSizeChanged()
-{
-    // Keeps covering the host when it is resized while the dialog is open.
-    if (auto* host = getParentComponent())
-        setBounds(host->getLocalBounds());
-}
-
-void ArtistNameDialogOverlay::mouseDown(const juce::MouseEvent& e)
-{
-    if (dialog.getBounds().contains(e.getPosition()))
-        return;
-    if (dialog.onCancel)
-        dialog.onCancel();
+    onPressBeside = [this] {
+        if (getDialog().onCancel)
+            getDialog().onCancel();
+    };
 }

@@ -2,6 +2,7 @@
 // Both only report the user's choice through callbacks; storing the name and closing the layer are the owner's job.
 #pragma once
 
+#include "editor/DialogOverlay.h"
 #include "widgets/TextButton.h"
 #include "widgets/TextEditor.h"
 
@@ -59,21 +60,12 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ArtistNameDialog)
 };
 
-// Covers its host, paints nothing and takes every click, so no click reaches the editor below while the dialog is
-// open; a press beside the dialog counts as cancelling it.
-class ArtistNameDialogOverlay : public juce::Component
+// The dialog in the editor's dialog frame; a press beside it counts as cancelling it.
+class ArtistNameDialogOverlay : public DialogOverlayOf<ArtistNameDialog>
 {
 public:
     ArtistNameDialogOverlay();
 
-    ArtistNameDialog& getDialog() noexcept { return dialog; }
-
-    void resized() override;
-    void parentSizeChanged() override;
-    void mouseDown(const juce::MouseEvent& e) override;
-
 private:
-    ArtistNameDialog dialog;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ArtistNameDialogOverlay)
 };

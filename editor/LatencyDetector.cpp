@@ -1,5 +1,7 @@
 #include "editor/LatencyDetector.h"
 
+#include "estimation/SampleScreening.h"
+
 #include <juce_events/juce_events.h>
 
 LatencyDetector::~LatencyDetector()
@@ -20,7 +22,10 @@ bool LatencyDetector::start(std::vector<double> x, std::vector<double> y,
     running.store(true);
     try
     {
-        worker = std::thread([this, flag = alive, x = std::move(x), y = std::move(y), onResult = std::move(onResult)] {
+        worker = std::thread([this, flag = alive, x = std::move(x), y = std::move(y), onResult = std::move(onResult)]() mutable {
+            // A host can deliver NaN, infinite or glitch samples; they would spoil the whole correlation.
+            Service::SampleScreening::silenceBad(x);
+            Service::SampleScreening::silenceBad(y);
             const auto estimate = Service::LatencyEstimation::estimate(x, y);
             // Cleared on the message thread, so that a second request cannot start before this result is seen.
             juce::MessageManager::callAsync([this, flag, estimate, onResult] {

@@ -1,6 +1,7 @@
 #include "editor/LivePlotFeed.h"
 
 #include "processor/ParameterIds.h"
+#include "processor/ParameterLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,14 +42,12 @@ LivePlotFeed::Settings LivePlotFeed::readSettings(juce::AudioProcessorValueTreeS
         s.gainX = gainFromDecibels(v->load());
     if (const auto* v = raw(ParameterIds::scaleY))
         s.gainY = gainFromDecibels(v->load());
-    if (const auto* v = raw(ParameterIds::visualizationMode))
-        s.timeMode = juce::roundToInt(v->load()) == (int) VisualizationModeIndex::Time;
-    if (const auto* v = raw(ParameterIds::timeWindow))
-    {
-        const int index = juce::roundToInt(v->load());
-        s.timeWindow = index < 0 ? kFallbackTimeWindow
-                                 : kTimeWindowLengths[(size_t) std::min(index, (int) kTimeWindowLengths.size() - 1)];
-    }
+    if (raw(ParameterIds::visualizationMode) != nullptr)
+        s.timeMode = readIndexParameter(parameters, ParameterIds::visualizationMode, 2)
+                     == (int) VisualizationModeIndex::Time;
+    if (raw(ParameterIds::timeWindow) != nullptr)
+        s.timeWindow = kTimeWindowLengths[(size_t) readIndexParameter(parameters, ParameterIds::timeWindow,
+                                                                      (int) kTimeWindowLengths.size())];
     return s;
 }
 

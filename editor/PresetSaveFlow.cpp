@@ -1,6 +1,7 @@
 #include "editor/PresetSaveFlow.h"
 
 #include "editor/DeferredDeletion.h"
+#include "presets/ArtistSettingsStore.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -39,7 +40,62 @@ PresetSaveFlow::PresetSaveFlow(juce::Component& overlayHost) : host(overlayHost)
 PresetSaveFlow::~PresetSaveFlow()
 {
     // An open question goes with the editor, never after it.
+    artistOverlay.reset();
     replaceOverlay.reset();
+}
+
+void PresetSaveFlow::save(Service::PresetManager& presets)
+{
+    const auto artist = Service::ArtistSettingsStore::load();
+    if (artist.artistName.isNotEmpty() || artist.doNotAskAgain)
+        start(presets);
+    else
+        showArtistQuestion(&presets);
+}
+
+void PresetSaveFlow::askArtistName()
+{
+    showArtistQuestion(nullptr);
+}
+
+void PresetSaveFlow::showArtistQuestion(Service::PresetManager* presets)
+{
+    dismissArtistQuestion();
+
+    artistOverlay = std::make_unique<ArtistNameDialogOverlay>();
+    auto& dialog = artistOverlay->getDialog();
+    dialog.setMode(presets != nullptr ? ArtistNameDialog::Mode::Save : ArtistNameDialog::Mode::Menu);
+    const auto storedName = Service::ArtistSettingsStore::loadArtistName();
+    if (storedName.isNotEmpty())
+        dialog.setArtistName(storedName);
+
+    // Before a save every way out goes on to the save; from the menu none does.
+    auto thenSaveIfAsked = [this, presets] {
+        dismissArtistQuestion();
+        if (presets != nullptr)
+            start(*presets);
+    };
+    dialog.onSave = [thenSaveIfAsked](const juce::String& name) {
+        if (name.isNotEmpty()) // an empty name leaves the stored one
+            Service::ArtistSettingsStore::storeArtistName(name);
+        thenSaveIfAsked();
+    };
+    dialog.onCancel = thenSaveIfAsked;
+    dialog.onDontAskAgain = [thenSaveIfAsked] {
+        Service::ArtistSettingsStore::storeDoNotAskAgain(true);
+        thenSaveIfAsked();
+    };
+
+    artistOverlay->setAlwaysOnTop(true);
+    host.addAndMakeVisible(*artistOverlay);
+    artistOverlay->setBounds(host.getLocalBounds());
+    if (dialog.isShowing())
+        dialog.grabKeyboardFocus();
+}
+
+void PresetSaveFlow::dismissArtistQuestion()
+{
+    detachAndDeleteLater(artistOverlay);
 }
 
 void PresetSaveFlow::setChooser(std::unique_ptr<SaveFileChooser> newChooser)

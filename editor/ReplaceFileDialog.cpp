@@ -74,25 +74,11 @@ void ReplaceFileDialog::paint(juce::Graphics& g)
     dialog_card::paintCardWithText(g, getLocalBounds().toFloat(), kTitle, message);
 }
 
-ReplaceFileOverlay::ReplaceFileOverlay()
+// The card takes its size from the file it names (setFile), before it is shown.
+ReplaceFileOverlay::ReplaceFileOverlay() : DialogOverlayOf({ 0, 0 })
 {
-    setInterceptsMouseClicks(true, true);
-    addAndMakeVisible(dialog);
-}
-
-void ReplaceFileOverlay::resized()
-{
-    dialog.setBounds(getLocalBounds().withSizeKeepingCentre(dialog.getWidth(), dialog.getHeight()));
-}
-
-void ReplaceFileOverlay::parentSizeChanged()
-{
-    if (auto* host = getParentComponent())
-        setBounds(host->getLocalBounds());
-}
-
-void ReplaceFileOverlay::mouseDown(const juce::MouseEvent& e)
-{
-    if (! dialog.getBounds().contains(e.getPosition()) && dialog.onCancel)
-        dialog.onCancel();
+    onPressBeside = [this] {
+        if (getDialog().onCancel)
+            getDialog().onCancel();
+    };
 }

@@ -2,6 +2,7 @@
 // Both only report the answer through callbacks; writing the file and closing the layer are the owner's job.
 #pragma once
 
+#include "editor/DialogOverlay.h"
 #include "widgets/TextButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,20 +40,12 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ReplaceFileDialog)
 };
 
-// Covers its host and takes every click while the question is open; a press beside the card cancels.
-class ReplaceFileOverlay : public juce::Component
+// The question in the editor's dialog frame; a press beside the card cancels.
+class ReplaceFileOverlay : public DialogOverlayOf<ReplaceFileDialog>
 {
 public:
     ReplaceFileOverlay();
 
-    ReplaceFileDialog& getDialog() noexcept { return dialog; }
-
-    void resized() override;
-    void parentSizeChanged() override;
-    void mouseDown(const juce::MouseEvent& e) override;
-
 private:
-    ReplaceFileDialog dialog;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ReplaceFileOverlay)
 };

@@ -238,28 +238,23 @@ void UpdateCheckDialog::resized()
 }
 
 UpdateCheckOverlay::UpdateCheckOverlay()
+    : DialogOverlayOf({ UpdateCheckDialog::kWidth, UpdateCheckDialog::kInitialHeight })
 {
     setAlwaysOnTop(true);
-    dialog.setSize(UpdateCheckDialog::kWidth, UpdateCheckDialog::kInitialHeight);
-    addAndMakeVisible(dialog);
-}
-
-void UpdateCheckOverlay::centreDialog()
-{
-    const bool sized = dialog.getWidth() > 0 && dialog.getHeight() > 0;
-    dialog.setBounds(getLocalBounds().withSizeKeepingCentre(sized ? dialog.getWidth() : UpdateCheckDialog::kWidth,
-                                                            sized ? dialog.getHeight() : UpdateCheckDialog::kInitialHeight));
+    getDialog().setSize(UpdateCheckDialog::kWidth, UpdateCheckDialog::kInitialHeight);
+    onPressBeside = [this] {
+        if (getDialog().onClose)
+            getDialog().onClose();
+    };
 }
 
 void UpdateCheckOverlay::showOutcome(const UpdateCheckOutcome& outcome)
 {
     using Kind = UpdateCheckOutcome::Kind;
+    auto& dialog = getDialog();
+    // The version record names no download address, so Download stays hidden until one is known.
     if (outcome.kind != Kind::noConnection && outcome.kind != Kind::unusableReply)
-    {
-        // The version record names no download address, so Download stays hidden until one is known.
         dialog.setDownloadUrl({});
-        dialog.onDownload = [](const juce::String& address) { juce::URL(address).launchInDefaultBrowser(); };
-    }
     dialog.setTitle(outcome.title);
     dialog.setMessage(outcome.message);
     if (outcome.showsChanges)
@@ -268,19 +263,6 @@ void UpdateCheckOverlay::showOutcome(const UpdateCheckOutcome& outcome)
 
 void UpdateCheckOverlay::resized()
 {
-    dialog.setMaximumHeight(getHeight());
-    centreDialog();
-}
-
-void UpdateCheckOverlay::childBoundsChanged(juce::Component* child)
-{
-    if (child == &dialog)
-        centreDialog(); // a no-op once centred, so the move it makes ends here
-}
-
-void UpdateCheckOverlay::mouseDown(const juce::MouseEvent& e)
-{
-    // Presses on the dialog stay with the dialog; only those beside it land here.
-    if (! dialog.getBounds().contains(e.getEventRelativeTo(this).getPosition()) && dialog.onClose)
-        dialog.onClose();
+    getDialog().setMaximumHeight(getHeight());
+    centreCard();
 }

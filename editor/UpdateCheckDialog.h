@@ -2,7 +2,8 @@
 // that holds it centred above the editor and treats a press beside it as Close.
 #pragma once
 
-#include "editor/UpdateVersionCheck.h"
+#include "editor/DialogOverlay.h"
+#include "update/UpdateVersionCheck.h"
 #include "widgets/TextButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -94,26 +95,18 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UpdateCheckDialog)
 };
 
-class UpdateCheckOverlay : public juce::Component
+// The dialog in the editor's dialog frame, centred at its size (380 x 160 while it has none) and never taller than
+// the frame; a press beside it counts as Close.
+class UpdateCheckOverlay : public DialogOverlayOf<UpdateCheckDialog>
 {
 public:
     UpdateCheckOverlay();
 
-    UpdateCheckDialog& getDialog() noexcept { return dialog; }
-
-    // Centres the dialog at its size, 380 x 160 while it has none.
-    void centreDialog();
-
-    // Puts an outcome into the dialog. Answers from the server also hide Download and point it at the browser.
+    // Puts an outcome into the dialog. Answers from the server also hide Download.
     void showOutcome(const UpdateCheckOutcome& outcome);
 
     void resized() override;
-    // Every size the texts give the dialog is centred at once, whichever text set it.
-    void childBoundsChanged(juce::Component* child) override;
-    void mouseDown(const juce::MouseEvent& e) override;
 
 private:
-    UpdateCheckDialog dialog;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UpdateCheckOverlay)
 };

@@ -52,6 +52,17 @@ bool SampleScreening::isBad(double sample, const SampleScreen& screen)
     return ! std::isfinite(sample) || std::abs(sample) > screen.glitchThreshold;
 }
 
+std::size_t SampleScreening::silenceBad(std::vector<double>& samples)
+{
+    const auto found = screen(samples);
+    if (found.sound())
+        return 0;
+    for (auto& sample : samples)
+        if (isBad(sample, found))
+            sample = 0.0;
+    return found.bad();
+}
+
 void SampleScreening::markBad(const double* samples, std::size_t count, const SampleScreen& screen, std::size_t reach,
                               std::vector<bool>& bad)
 {

@@ -43,6 +43,10 @@ public:
     // True for a sample the screen counted as non-finite or a glitch.
     static bool isBad(double sample, const SampleScreen& screen);
 
+    // Sets every NaN, infinite or glitch sample to zero, so that an analysis that needs the time axis intact (a latency
+    // estimate) can still run; returns how many were set.
+    static std::size_t silenceBad(std::vector<double>& samples);
+
     // Marks (sets to true) every index of `bad` that lies within `reach` samples of a bad sample of `samples`;
     // bad.size() must equal count.
     static void markBad(const double* samples, std::size_t count, const SampleScreen& screen, std::size_t reach,

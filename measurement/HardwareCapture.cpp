@@ -270,12 +270,6 @@ CapturedPair HardwareCapture::finish()
     const int dropouts = device != nullptr ? juce::jmax(0, device->getXRunCount()) - xrunsAtStart : 0;
     close();
     CapturedPair pair;
-    if (dropouts > 0)
-        return (pair.error = "the audio dropped out " + juce::String(dropouts) + (dropouts == 1 ? " time" : " times")
-                             + " during the measurement (buffer under- or overruns), so the recording does not line up "
-                               "with the signal: close other programs or choose a larger --buffer-size, and measure "
-                               "again"),
-               pair;
     pair.rate = layout.rate;
     const auto& returned = player.recordedY();
     const auto inputName = [](int channel) { return "input " + juce::String(channel); };
@@ -287,6 +281,14 @@ CapturedPair HardwareCapture::finish()
         return (pair.error = "the return on " + inputName(current.inputChannel) + " clips at "
                              + juce::String(static_cast<double>(*clip - preroll) / layout.rate, 2)
                              + " s into the signal: lower the device's output, the interface's input gain or --level"),
+               pair;
+
+    // After silence and clipping, which a dropout does not explain away.
+    if (dropouts > 0)
+        return (pair.error = "the audio dropped out " + juce::String(dropouts) + (dropouts == 1 ? " time" : " times")
+                             + " during the measurement (buffer under- or overruns), so the recording does not line up "
+                               "with the signal: close other programs or choose a larger --buffer-size, and measure "
+                               "again"),
                pair;
 
     const int maxDelay = static_cast<int>(kMaxRoundTripSeconds * layout.rate);

@@ -1,6 +1,5 @@
 #include "processor/PluginAudioProcessor.h"
 
-#include "editor/PluginProcessorEditor.h"
 #include "processor/ParameterLayout.h"
 
 namespace
@@ -45,11 +44,6 @@ PluginAudioProcessor::~PluginAudioProcessor()
     if (refitThread.joinable())
         refitThread.join();
     aliveFlag.reset();
-}
-
-juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
-{
-    return new PluginProcessorEditor(*this);
 }
 
 bool PluginAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) const

@@ -35,6 +35,7 @@ public:
     bool isMidiEffect() const override { return false; }
     bool supportsDoublePrecisionProcessing() const override { return true; }
     bool hasEditor() const override { return true; }
+    // Defined with the plug-in's entry (plugin/PluginEntry.cpp), above the editor, which this folder never includes.
     juce::AudioProcessorEditor* createEditor() override;
     void releaseResources() override {}
 

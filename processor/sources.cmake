@@ -5,7 +5,6 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/HostState.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginAudioProcessor.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/PluginEntry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetHooks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RefitWorker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StereoHistoryBuffer.cpp)

@@ -20,12 +20,6 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/FramePacer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WaveformVisualizer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ConfidenceBand.cpp)
-target_sources(OndrelDurud PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/DisplayStyles.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ValueDisplay.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ScaleDisplay.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SmoothingDisplay.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ControlPanels.cpp)
 # The rasteriser's coverage loop only vectorises when its square roots need not set errno and its selected
 # divisions may run on every lane; neither changes a result.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/TraceRaster.cpp PROPERTIES

@@ -8,12 +8,12 @@ namespace
 {
 constexpr int kHeight = 50;
 
-std::unique_ptr<InlineComboBox> makeSizeCombo(std::initializer_list<const char*> labels, const juce::String& tooltip)
+std::unique_ptr<InlineComboBox> makeSizeCombo(const juce::StringArray& labels, const juce::String& tooltip)
 {
     auto box = std::make_unique<InlineComboBox>("Size");
     box->setStyle(InlineComboBoxRoles::Minimal());
     int id = 1;
-    for (const auto* label : labels)
+    for (const auto& label : labels)
         box->addOption(label, id++);
     box->setTooltip(tooltip);
     box->setSize(InlineComboBoxFactory::fittingWidth(*box), kHeight);
@@ -30,16 +30,16 @@ int InlineComboBoxFactory::fittingWidth(const InlineComboBox& box)
     return widest + 2 * style.innerMarginX;
 }
 
-std::unique_ptr<InlineComboBox> InlineComboBoxFactory::makeCaptureLengthCombo()
+std::unique_ptr<InlineComboBox> InlineComboBoxFactory::makeCaptureLengthCombo(const juce::StringArray& labels)
 {
-    return makeSizeCombo({ "16k", "32k", "64k", "128k" },
+    return makeSizeCombo(labels,
                          "Number of samples used to fit the curve. More samples takes longer to capture but considers "
                          "more context.");
 }
 
-std::unique_ptr<InlineComboBox> InlineComboBoxFactory::makeTimeWindowCombo()
+std::unique_ptr<InlineComboBox> InlineComboBoxFactory::makeTimeWindowCombo(const juce::StringArray& labels)
 {
-    return makeSizeCombo({ "500", "1k", "2k", "4k", "8k" },
+    return makeSizeCombo(labels,
                          "Time-domain window length in samples (only used in time mode).");
 }
 } // namespace ui_core

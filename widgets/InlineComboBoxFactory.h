@@ -9,10 +9,10 @@ namespace ui_core
 {
 struct InlineComboBoxFactory
 {
-    // Options "16k" .. "128k" for the "captureLength" choices.
-    static std::unique_ptr<InlineComboBox> makeCaptureLengthCombo();
-    // Options "500" .. "8k" for the "timeWindow" choices.
-    static std::unique_ptr<InlineComboBox> makeTimeWindowCombo();
+    // The capture length's selector; labels: the parameter's choices, in order.
+    static std::unique_ptr<InlineComboBox> makeCaptureLengthCombo(const juce::StringArray& labels);
+    // The time window's selector; labels: the parameter's choices, in order.
+    static std::unique_ptr<InlineComboBox> makeTimeWindowCombo(const juce::StringArray& labels);
 
     // Width that fits the upper-case caption and every option: the wider of the two plus both margins.
     static int fittingWidth(const InlineComboBox& box);

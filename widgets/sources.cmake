@@ -30,8 +30,6 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DisplayScale.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScaledEditorConstrainer.cpp)
 target_sources(OndrelDurud PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/DisplaySettingsPanel.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DisplaySettingsStyle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TooltipDisplayPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TooltipDisplayStyle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WarningOverlayPanel.cpp

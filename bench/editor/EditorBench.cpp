@@ -143,9 +143,9 @@ void BM_DisplaySettingsPreviewStep(benchmark::State& state)
 {
     EditorScene scene(700, 550, 1.0f, false);
     scene.newFrame();
-    scene.editor->showDisplaySettings();
+    scene.editor->getDisplaySettings().show();
     juce::Slider* hue = nullptr;
-    for (auto* child : scene.editor->getDisplaySettingsPanel()->getChildren())
+    for (auto* child : scene.editor->getDisplaySettings().getPanel()->getChildren())
         if (child->getName() == "primaryHueSlider")
             hue = dynamic_cast<juce::Slider*>(child);
     if (hue == nullptr)

@@ -113,19 +113,19 @@ TEST_F(EditorConcurrencyTest, EditorTicksFreezesRefitsAndClosesWhileTheHostPlays
 
     // Live: the real 50 ms timer draws the history the audio thread is writing.
     pumpMessagesFor(300ms);
-    EXPECT_FALSE(ed.isPlotFrozen());
+    EXPECT_FALSE(ed.getCaptureCycle().isFrozen());
 
     // Freeze once a capture can be taken; once it is fitted, the automated algorithm and length refit it again (the
     // refit may still run when the editor closes below, as it may for a user).
     ASSERT_TRUE(pumpMessagesUntil([this] { return processor->historyBuffer.getTotalWritten() >= kCaptureLengths.back(); }));
-    click(ed.getFreezeButton());
-    ASSERT_TRUE(ed.isPlotFrozen());
+    click(ed.getControlStrip().getFreezeButton());
+    ASSERT_TRUE(ed.getCaptureCycle().isFrozen());
     // A fit takes well under a second in a release build; ThreadSanitizer on a busy machine makes it tens of seconds.
     ASSERT_TRUE(pumpMessagesUntil([this] { return processor->getRefitsDelivered() >= 1; }, 90s));
     EXPECT_TRUE(pumpMessagesUntil([this] { return processor->isRefitRunning() || processor->getRefitsDelivered() >= 2; }));
 
-    click(ed.getPlayButton());
-    EXPECT_FALSE(ed.isPlotFrozen());
+    click(ed.getControlStrip().getPlayButton());
+    EXPECT_FALSE(ed.getCaptureCycle().isFrozen());
     pumpMessagesFor(200ms);
 
     // The editor goes while the audio and the automation go on, as when the user closes the plug-in's window.

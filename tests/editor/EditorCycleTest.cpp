@@ -23,18 +23,18 @@ TEST_F(EditorCycleTest, FreezeBeforeEnoughSamplesWaitsAndCapturesLater)
     setPlain(ParameterIds::captureLength, 3); // 128k
     feed(8192);
     auto& ed = openEditor();
-    click(ed.getFreezeButton());
-    EXPECT_TRUE(ed.isPlotFrozen());
-    EXPECT_TRUE(ed.isCaptureRequested());
-    EXPECT_TRUE(ed.getSaveButton().isEnabled());
+    click(ed.getControlStrip().getFreezeButton());
+    EXPECT_TRUE(ed.getCaptureCycle().isFrozen());
+    EXPECT_TRUE(ed.getCaptureCycle().isCaptureRequested());
+    EXPECT_TRUE(ed.getControlStrip().getSaveButton().isEnabled());
     EXPECT_FALSE(processor->isRefitRunning());
 
     ed.timerCallback();
-    EXPECT_TRUE(ed.isCaptureRequested()) << "still too few samples";
+    EXPECT_TRUE(ed.getCaptureCycle().isCaptureRequested()) << "still too few samples";
 
     feed(131072);
     ed.timerCallback();
-    EXPECT_FALSE(ed.isCaptureRequested());
+    EXPECT_FALSE(ed.getCaptureCycle().isCaptureRequested());
     ASSERT_TRUE(waitForRefit());
 
     // The fitted soft clipper is shown: 16384 points on the grid, odd and saturating.
@@ -52,10 +52,10 @@ TEST_F(EditorCycleTest, PlayWhileWaitingCancelsTheCapture)
     setPlain(ParameterIds::captureLength, 3);
     feed(4096);
     auto& ed = openEditor();
-    click(ed.getFreezeButton());
-    click(ed.getPlayButton());
-    EXPECT_FALSE(ed.isPlotFrozen());
-    EXPECT_FALSE(ed.isCaptureRequested());
+    click(ed.getControlStrip().getFreezeButton());
+    click(ed.getControlStrip().getPlayButton());
+    EXPECT_FALSE(ed.getCaptureCycle().isFrozen());
+    EXPECT_FALSE(ed.getCaptureCycle().isCaptureRequested());
 
     feed(131072);
     ed.timerCallback();
@@ -73,7 +73,7 @@ TEST_F(EditorCycleTest, AlgorithmChangeRefitsOnceWhileFrozenAndNeverWhileLive)
     ed.timerCallback();
     EXPECT_FALSE(processor->isRefitRunning()) << "live: nothing to refit";
 
-    click(ed.getFreezeButton());
+    click(ed.getControlStrip().getFreezeButton());
     ASSERT_TRUE(waitForRefit());
     setPlain(ParameterIds::captureAlgorithm, 0);
     EXPECT_FALSE(processor->isRefitRunning()) << "the change only flags a refit";
@@ -89,12 +89,12 @@ TEST_F(EditorCycleTest, SmoothingResmoothsOnlyAfterTheKnobRests)
     setPlain(ParameterIds::captureLength, 0);
     feed(20000);
     auto& ed = openEditor();
-    click(ed.getFreezeButton());
+    click(ed.getControlStrip().getFreezeButton());
     ASSERT_TRUE(waitForRefit());
     ASSERT_TRUE(processor->hasRawBins);
     const auto fitted = liveCurve(*processor);
 
-    auto& knob = ed.getSmoothingControlsPanel().getSmoothingKnob();
+    auto& knob = ed.getControlStrip().getSmoothingControlsPanel().getSmoothingKnob();
     knob.setValue(80.0, juce::sendNotificationSync);
     ed.timerCallback();
     EXPECT_EQ(liveCurve(*processor), fitted) << "the knob has not rested yet";
@@ -184,7 +184,7 @@ TEST_F(EditorCycleTest, CtrlSWhileLiveIsConsumedAndSavesNothing)
     int calls = 0;
     Service::ArtistSettingsStore::storeArtistName("Test Artist"); // the name dialog would come first otherwise
     auto& ed = openEditor();
-    ed.setSaveFileChooser(std::make_unique<CountingChooser>(&calls));
+    ed.getSaveFlow().setChooser(std::make_unique<CountingChooser>(&calls));
     // As JUCE's X11 peer delivers it: key code 's', text character 0x13 (what XLookupString gives for Ctrl+S).
     const juce::KeyPress ctrlS('s', juce::ModifierKeys::commandModifier, (juce::juce_wchar) 0x13);
     EXPECT_TRUE(ed.keyPressed(ctrlS, &ed));
@@ -192,7 +192,7 @@ TEST_F(EditorCycleTest, CtrlSWhileLiveIsConsumedAndSavesNothing)
 
     feed(20000);
     setPlain(ParameterIds::captureLength, 0);
-    click(ed.getFreezeButton());
+    click(ed.getControlStrip().getFreezeButton());
     EXPECT_TRUE(ed.keyPressed(ctrlS, &ed));
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(ed.keyPressed(juce::KeyPress('S', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier,

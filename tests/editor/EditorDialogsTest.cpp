@@ -66,8 +66,8 @@ protected:
 
     void hoverLogo(PluginProcessorEditor& ed)
     {
-        mouse = ed.getLogoButton().getScreenBounds().getCentre().toFloat();
-        ed.mouseEnter(widget_test::mouseAt(ed.getLogoButton(), { 30.0f, 30.0f }, {}, 0));
+        mouse = ed.getControlStrip().getLogoButton().getScreenBounds().getCentre().toFloat();
+        ed.mouseEnter(widget_test::mouseAt(ed.getControlStrip().getLogoButton(), { 30.0f, 30.0f }, {}, 0));
     }
 
     template <typename T>
@@ -136,7 +136,7 @@ TEST_F(EditorDialogsTest, LogoMenuOpensOnHoverStaysOverItselfAndClosesOnTheTickA
         bool open;
     };
     const Step steps[] = {
-        { "on the logo", [&] { return ed.getLogoButton().getScreenBounds().getCentre().toFloat(); }, true },
+        { "on the logo", [&] { return ed.getControlStrip().getLogoButton().getScreenBounds().getCentre().toFloat(); }, true },
         { "on the menu", [&] { return menu->getScreenBounds().getCentre().toFloat(); }, true },
         { "on the menu's last item", [&] { return menu->getScreenBounds().getBottomLeft().toFloat() + juce::Point<float>(5, -3); }, true },
         { "over the plot", [&] { return ed.getVisualizer().getScreenBounds().getCentre().toFloat(); }, false },
@@ -161,8 +161,8 @@ TEST_F(EditorDialogsTest, AMenuItemClosesTheMenuFirstAndTheMenuIsDeletedOnlyAfte
         std::function<bool()> actionTaken;
     };
     const Case cases[] = {
-        { LogoMenu::artistName, "logoMenuArtist", "Set Artist Name...", [&] { return ed.getArtistNameOverlay() != nullptr; } },
-        { LogoMenu::displaySettings, "logoMenuTheme", "Display Settings...", [&] { return ed.getDisplaySettingsPanel() != nullptr; } },
+        { LogoMenu::artistName, "logoMenuArtist", "Set Artist Name...", [&] { return ed.getSaveFlow().getArtistOverlay() != nullptr; } },
+        { LogoMenu::displaySettings, "logoMenuTheme", "Display Settings...", [&] { return ed.getDisplaySettings().getPanel() != nullptr; } },
         { LogoMenu::onlineManual, "logoMenuManual", "Online Manual",
           [&] { return opened == juce::StringArray { "https://www.korvath-instruments.com/plugins/ondrel-durud/manual/" }; } },
     };
@@ -185,11 +185,11 @@ TEST_F(EditorDialogsTest, AMenuItemClosesTheMenuFirstAndTheMenuIsDeletedOnlyAfte
         runPendingMessages();
         EXPECT_EQ(menu, nullptr) << "deleted by a later message";
 
-        ed.dismissArtistNameDialog();
-        ed.dismissDisplaySettings();
+        ed.getSaveFlow().dismissArtistQuestion();
+        ed.getDisplaySettings().dismiss();
         runPendingMessages();
     }
-    EXPECT_EQ(ed.getArtistNameOverlay(), nullptr);
+    EXPECT_EQ(ed.getSaveFlow().getArtistOverlay(), nullptr);
 }
 
 TEST_F(EditorDialogsTest, AnOpenMenuAndAnOpenQuestionGoWithTheEditor)
@@ -199,17 +199,17 @@ TEST_F(EditorDialogsTest, AnOpenMenuAndAnOpenQuestionGoWithTheEditor)
     setPlain(ParameterIds::captureLength, 0);
     feed(20000);
     auto& ed = openEditorWithMouse();
-    click(ed.getFreezeButton());
+    click(ed.getControlStrip().getFreezeButton());
     ASSERT_TRUE(waitForRefit());
     const auto existing = processor->presetManager->getUserFolder().getChildFile("kept.tfunc");
     ASSERT_TRUE(existing.replaceWithText("kept"));
     auto chooser = std::make_unique<AnsweringChooser>();
     chooser->answer = existing.withFileExtension({});
-    ed.setSaveFileChooser(std::move(chooser));
-    click(ed.getSaveButton());
+    ed.getSaveFlow().setChooser(std::move(chooser));
+    click(ed.getControlStrip().getSaveButton());
     hoverLogo(ed);
 
-    juce::Component::SafePointer<juce::Component> menu(ed.getLogoMenu()), question(ed.getReplaceFileOverlay());
+    juce::Component::SafePointer<juce::Component> menu(ed.getLogoMenu()), question(ed.getSaveFlow().getReplaceOverlay());
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(question, nullptr);
     closeEditor();
@@ -222,7 +222,7 @@ TEST_F(EditorDialogsTest, AnOpenMenuAndAnOpenQuestionGoWithTheEditor)
 TEST_F(EditorDialogsTest, HoveringTheLogoWhileTheSettingsAreOpenOpensNoMenu)
 {
     auto& ed = openEditorWithMouse();
-    ed.showDisplaySettings();
+    ed.getDisplaySettings().show();
     hoverLogo(ed);
     EXPECT_EQ(ed.getLogoMenu(), nullptr);
 }
@@ -235,8 +235,8 @@ TEST_F(EditorDialogsTest, CancelAfterMovingEverySliderRestoresTheLookExactlyAndW
     const auto before = look(ed);
     const auto themeBefore = ThemeOverrides::instance().currentGeneration();
 
-    ed.showDisplaySettings();
-    auto* panel = ed.getDisplaySettingsPanel();
+    ed.getDisplaySettings().show();
+    auto* panel = ed.getDisplaySettings().getPanel();
     ASSERT_NE(panel, nullptr);
     test_support::saveReviewPng(look(ed), "editor-dialogs", "display-settings");
     EXPECT_EQ(panel->getBounds(), ed.getLocalBounds());
@@ -257,7 +257,7 @@ TEST_F(EditorDialogsTest, CancelAfterMovingEverySliderRestoresTheLookExactlyAndW
 
     named<juce::Button>(*panel, "cancelBtn").triggerClick();
     runPendingMessages();
-    EXPECT_EQ(ed.getDisplaySettingsPanel(), nullptr);
+    EXPECT_EQ(ed.getDisplaySettings().getPanel(), nullptr);
     EXPECT_GT(ThemeOverrides::instance().currentGeneration(), themeBefore);
     const auto after = look(ed);
     test_support::saveReviewPng(before, "editor-dialogs", "cancel-before");
@@ -270,12 +270,12 @@ TEST_F(EditorDialogsTest, CancelAfterMovingEverySliderRestoresTheLookExactlyAndW
 TEST_F(EditorDialogsTest, APressOutsideTheCardCancelsToo)
 {
     auto& ed = openEditorWithMouse();
-    ed.showDisplaySettings();
-    auto* panel = ed.getDisplaySettingsPanel();
+    ed.getDisplaySettings().show();
+    auto* panel = ed.getDisplaySettings().getPanel();
     named<juce::Slider>(*panel, "primaryHueSlider").setValue(0.5, juce::sendNotificationSync);
     panel->mouseDown(widget_test::mouseAt(*panel, { 3.0f, 3.0f }, widget_test::leftButton()));
     runPendingMessages();
-    EXPECT_EQ(ed.getDisplaySettingsPanel(), nullptr);
+    EXPECT_EQ(ed.getDisplaySettings().getPanel(), nullptr);
     EXPECT_FLOAT_EQ(ThemeOverrides::instance().primaryHue, 0.011f);
 }
 
@@ -289,8 +289,8 @@ TEST_F(EditorDialogsTest, OkStoresExactlyTheThemeKeysAndTheSnappedScale)
     }
     auto& ed = openEditorWithMouse();
     EXPECT_FLOAT_EQ(ThemeOverrides::instance().primarySaturationScale, 1.5f);
-    ed.showDisplaySettings();
-    auto* panel = ed.getDisplaySettingsPanel();
+    ed.getDisplaySettings().show();
+    auto* panel = ed.getDisplaySettings().getPanel();
     auto values = panel->getValues();
     EXPECT_FLOAT_EQ(values.secondarySaturationScale, 1.5f);
     values.primaryHue = 0.3f;
@@ -300,7 +300,7 @@ TEST_F(EditorDialogsTest, OkStoresExactlyTheThemeKeysAndTheSnappedScale)
     panel->onOK(panel->getValues()); // what the OK button reports
     runPendingMessages();
 
-    EXPECT_EQ(ed.getDisplaySettingsPanel(), nullptr);
+    EXPECT_EQ(ed.getDisplaySettings().getPanel(), nullptr);
     const auto theme = fileContents(Service::PluginPreferences::createThemeSettingsFile());
     juce::StringArray keys = theme.getAllKeys();
     keys.sort(false);
@@ -311,7 +311,7 @@ TEST_F(EditorDialogsTest, OkStoresExactlyTheThemeKeysAndTheSnappedScale)
     EXPECT_EQ(theme["contrastMode"].getIntValue(), 2);
     EXPECT_EQ(theme["secondarySaturationScale"].getDoubleValue(), 1.5);
     EXPECT_EQ(Service::EditorPreferencesStore::load("Ondrel Durud").uiScale, 1.25);
-    EXPECT_EQ(ed.getAppliedUiScale(), 1.25f) << "applied as well";
+    EXPECT_EQ(ed.getWindowFit().getAppliedUiScale(), 1.25f) << "applied as well";
 }
 
 TEST_F(EditorDialogsTest, StoredContrastAboveHighIsUsedAsHighAndFollowSystemLooksLikeStandard)
@@ -323,15 +323,15 @@ TEST_F(EditorDialogsTest, StoredContrastAboveHighIsUsedAsHighAndFollowSystemLook
     }
     auto& ed = openEditorWithMouse();
     EXPECT_EQ(ThemeOverrides::instance().contrastMode, 3);
-    ed.showDisplaySettings();
-    EXPECT_EQ(named<juce::ComboBox>(*ed.getDisplaySettingsPanel(), "contrastCombo").getText(), "High");
-    ed.dismissDisplaySettings();
+    ed.getDisplaySettings().show();
+    EXPECT_EQ(named<juce::ComboBox>(*ed.getDisplaySettings().getPanel(), "contrastCombo").getText(), "High");
+    ed.getDisplaySettings().dismiss();
     runPendingMessages();
 
     auto lookAt = [&](std::uint8_t contrast) {
         Values v;
         v.contrastMode = contrast;
-        ed.applyDisplaySettings(v);
+        ed.getDisplaySettings().apply(v);
         return look(ed);
     };
     const auto followSystem = lookAt(0);
@@ -339,12 +339,12 @@ TEST_F(EditorDialogsTest, StoredContrastAboveHighIsUsedAsHighAndFollowSystemLook
     const auto high = lookAt(3);
     EXPECT_GT(differingPixels(followSystem, high), 100) << "high contrast does change the look";
 
-    ed.showDisplaySettings();
-    auto v = ed.getDisplaySettingsPanel()->getValues();
+    ed.getDisplaySettings().show();
+    auto v = ed.getDisplaySettings().getPanel()->getValues();
     v.primaryHue = 0.55f;
     v.secondaryHue = 0.8f;
-    ed.getDisplaySettingsPanel()->setValues(v);
-    ed.applyDisplaySettings(v);
+    ed.getDisplaySettings().getPanel()->setValues(v);
+    ed.getDisplaySettings().apply(v);
     test_support::saveReviewPng(look(ed), "editor-dialogs", "display-settings-hues-high-contrast");
 }
 
@@ -363,13 +363,13 @@ protected:
         chooser = owned.get();
         chooser->answer = processor->presetManager->getUserFolder().getChildFile("named.tfunc");
         chooser->answer.deleteFile();
-        ed.setSaveFileChooser(std::move(owned));
-        click(ed.getFreezeButton());
+        ed.getSaveFlow().setChooser(std::move(owned));
+        click(ed.getControlStrip().getFreezeButton());
         EXPECT_TRUE(waitForRefit());
         return ed;
     }
 
-    static ArtistNameDialog& dialogOf(PluginProcessorEditor& ed) { return ed.getArtistNameOverlay()->getDialog(); }
+    static ArtistNameDialog& dialogOf(PluginProcessorEditor& ed) { return ed.getSaveFlow().getArtistOverlay()->getDialog(); }
 
     static juce::String savedArtist(const juce::File& file)
     {
@@ -410,15 +410,15 @@ TEST_F(ArtistNameFlowTest, SaveModeAsksOnceAndEveryWayOutGoesOnToTheSave)
         chooser->calls = 0;
         chooser->answer.deleteFile();
 
-        click(ed.getSaveButton());
-        ASSERT_NE(ed.getArtistNameOverlay(), nullptr) << "no name stored and asking allowed";
+        click(ed.getControlStrip().getSaveButton());
+        ASSERT_NE(ed.getSaveFlow().getArtistOverlay(), nullptr) << "no name stored and asking allowed";
         EXPECT_EQ(dialogOf(ed).getMode(), ArtistNameDialog::Mode::Save);
-        EXPECT_EQ(ed.getArtistNameOverlay()->getBounds(), ed.getLocalBounds());
+        EXPECT_EQ(ed.getSaveFlow().getArtistOverlay()->getBounds(), ed.getLocalBounds());
         EXPECT_EQ(chooser->calls, 0) << "the file dialog waits for the answer";
 
         c.leave(dialogOf(ed));
         runPendingMessages();
-        EXPECT_EQ(ed.getArtistNameOverlay(), nullptr);
+        EXPECT_EQ(ed.getSaveFlow().getArtistOverlay(), nullptr);
         EXPECT_EQ(chooser->calls, 1) << "then the save goes on";
         const auto stored = Service::ArtistSettingsStore::load();
         EXPECT_EQ(stored.artistName, c.storedName);
@@ -427,9 +427,9 @@ TEST_F(ArtistNameFlowTest, SaveModeAsksOnceAndEveryWayOutGoesOnToTheSave)
         EXPECT_EQ(savedArtist(chooser->answer), c.storedName) << "the file carries the name stored before it was written";
 
         // Asked again next time unless a name or "Don't Ask Again" was stored.
-        click(ed.getSaveButton());
-        EXPECT_EQ(ed.getArtistNameOverlay() != nullptr, juce::String(c.storedName).isEmpty() && ! c.doNotAskAgain);
-        ed.dismissArtistNameDialog();
+        click(ed.getControlStrip().getSaveButton());
+        EXPECT_EQ(ed.getSaveFlow().getArtistOverlay() != nullptr, juce::String(c.storedName).isEmpty() && ! c.doNotAskAgain);
+        ed.getSaveFlow().dismissArtistQuestion();
         runPendingMessages();
     }
 }
@@ -438,7 +438,7 @@ TEST_F(ArtistNameFlowTest, MenuModeShowsTheStoredNameAndAPressOutsideClosesWitho
 {
     Service::ArtistSettingsStore::storeArtistName("Stored Name");
     auto& ed = freezeOnAFit();
-    ed.showArtistNameDialog(false);
+    ed.getSaveFlow().askArtistName();
     auto& dialog = dialogOf(ed);
     EXPECT_EQ(dialog.getMode(), ArtistNameDialog::Mode::Menu);
     EXPECT_EQ(dialog.getArtistName(), "Stored Name");
@@ -446,16 +446,16 @@ TEST_F(ArtistNameFlowTest, MenuModeShowsTheStoredNameAndAPressOutsideClosesWitho
     EXPECT_FALSE(dialog.getSkipButton().isVisible());
 
     dialog.setArtistName("Changed But Not Saved");
-    auto* overlay = ed.getArtistNameOverlay();
+    auto* overlay = ed.getSaveFlow().getArtistOverlay();
     overlay->mouseDown(widget_test::mouseAt(*overlay, { 2.0f, 2.0f }, widget_test::leftButton()));
     runPendingMessages();
-    EXPECT_EQ(ed.getArtistNameOverlay(), nullptr);
+    EXPECT_EQ(ed.getSaveFlow().getArtistOverlay(), nullptr);
     EXPECT_EQ(Service::ArtistSettingsStore::loadArtistName(), "Stored Name");
     EXPECT_EQ(chooser->calls, 0) << "menu mode never saves";
 
     // With a name stored the save asks nothing.
-    click(ed.getSaveButton());
-    EXPECT_EQ(ed.getArtistNameOverlay(), nullptr);
+    click(ed.getControlStrip().getSaveButton());
+    EXPECT_EQ(ed.getSaveFlow().getArtistOverlay(), nullptr);
     EXPECT_EQ(chooser->calls, 1);
     EXPECT_EQ(savedArtist(chooser->answer), "Stored Name");
 }
@@ -469,7 +469,7 @@ protected:
         test_support::setUpdateServerPort(test_support::kUnusedUpdateServerPort);
     }
 
-    static UpdateCheckDialog& dialogOf(PluginProcessorEditor& ed) { return ed.getUpdateOverlay()->getDialog(); }
+    static UpdateCheckDialog& dialogOf(PluginProcessorEditor& ed) { return ed.getUpdateCheck().getOverlay()->getDialog(); }
 };
 
 TEST_F(EditorUpdateCheckTest, TheMenuItemChecksAndTheDialogShowsTheAnswer)
@@ -479,8 +479,8 @@ TEST_F(EditorUpdateCheckTest, TheMenuItemChecksAndTheDialogShowsTheAnswer)
     auto& ed = openEditorWithMouse();
     hoverLogo(ed);
     ed.getLogoMenu()->getItem(LogoMenu::updateCheck).onClick();
-    ASSERT_NE(ed.getUpdateOverlay(), nullptr);
-    EXPECT_EQ(ed.getUpdateOverlay()->getBounds(), ed.getLocalBounds());
+    ASSERT_NE(ed.getUpdateCheck().getOverlay(), nullptr);
+    EXPECT_EQ(ed.getUpdateCheck().getOverlay()->getBounds(), ed.getLocalBounds());
     EXPECT_EQ(dialogOf(ed).getTitle(), "Update Check");
     EXPECT_EQ(dialogOf(ed).getMessage(), "Checking for updates...");
     test_support::saveReviewPng(look(ed), "editor-dialogs", "update-checking");
@@ -492,9 +492,9 @@ TEST_F(EditorUpdateCheckTest, TheMenuItemChecksAndTheDialogShowsTheAnswer)
     test_support::saveReviewPng(look(ed), "editor-dialogs", "update-available");
 
     // Close from the dialog's own button: out at once, deleted later.
-    juce::Component::SafePointer<UpdateCheckOverlay> overlay(ed.getUpdateOverlay());
+    juce::Component::SafePointer<UpdateCheckOverlay> overlay(ed.getUpdateCheck().getOverlay());
     dialogOf(ed).onClose();
-    EXPECT_EQ(ed.getUpdateOverlay(), nullptr);
+    EXPECT_EQ(ed.getUpdateCheck().getOverlay(), nullptr);
     EXPECT_NE(overlay, nullptr);
     runPendingMessages();
     EXPECT_EQ(overlay, nullptr);
@@ -505,11 +505,11 @@ TEST_F(EditorUpdateCheckTest, AReplyAfterTheDialogWasClosedIsIgnored)
     test_support::LocalHttpServer server(test_support::LocalHttpServer::reply(std::string(R"({"version": ")") + ondrel::kProductVersion + "\"}"));
     test_support::setUpdateServerPort(server.port());
     auto& ed = openEditorWithMouse();
-    ed.checkForUpdates();
-    ed.dismissUpdateOverlay(); // before any message could deliver the answer
-    ASSERT_TRUE(pumpMessagesUntil([&] { return ! ed.isUpdateCheckRunning(); }));
+    ed.getUpdateCheck().start();
+    ed.getUpdateCheck().dismiss(); // before any message could deliver the answer
+    ASSERT_TRUE(pumpMessagesUntil([&] { return ! ed.getUpdateCheck().isRunning(); }));
     runPendingMessages();
-    EXPECT_EQ(ed.getUpdateOverlay(), nullptr) << "the late answer opened nothing";
+    EXPECT_EQ(ed.getUpdateCheck().getOverlay(), nullptr) << "the late answer opened nothing";
     EXPECT_EQ(server.connectionsAccepted(), 1);
 }
 
@@ -518,11 +518,11 @@ TEST_F(EditorUpdateCheckTest, ClosingTheEditorDuringASilentServerReturnsAtOnce)
     test_support::LocalHttpServer server(test_support::LocalHttpServer::neverAnswer());
     test_support::setUpdateServerPort(server.port());
     auto& ed = openEditorWithMouse();
-    ed.checkForUpdates();
+    ed.getUpdateCheck().start();
     ASSERT_TRUE(pumpMessagesUntil([&] { return server.connectionsAccepted() == 1; }));
-    auto* first = ed.getUpdateOverlay();
-    ed.checkForUpdates();
-    EXPECT_EQ(ed.getUpdateOverlay(), first) << "a second request while the first is out starts nothing";
+    auto* first = ed.getUpdateCheck().getOverlay();
+    ed.getUpdateCheck().start();
+    EXPECT_EQ(ed.getUpdateCheck().getOverlay(), first) << "a second request while the first is out starts nothing";
     EXPECT_EQ(dialogOf(ed).getMessage(), "Checking for updates...");
 
     const auto start = std::chrono::steady_clock::now();

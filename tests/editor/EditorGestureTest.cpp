@@ -64,7 +64,7 @@ TEST_F(EditorGestureTest, ADragIsOneGestureAndOneUndoStep)
 {
     auto& ed = openEditor();
     settle();
-    auto& box = ed.getLatencyXBox();
+    auto& box = ed.getControlStrip().getLatencyXBox();
     box.mouseDown(widget_test::mouseAt(box, { 20.0f, 30.0f }, widget_test::leftButton()));
     for (float y = 28.0f; y >= 0.0f; y -= 4.0f)
         box.mouseDrag(widget_test::mouseAt(box, { 20.0f, y }, widget_test::leftButton(), 1, true));
@@ -87,7 +87,7 @@ TEST_F(EditorGestureTest, ATypedValueIsOneGestureAndOneUndoStep)
     recorder.calls.clear();
     processor->undoManager.beginNewTransaction();
 
-    auto& box = ed.getLatencyXBox();
+    auto& box = ed.getControlStrip().getLatencyXBox();
     box.startTextEditing();
     ASSERT_NE(box.getEditor(), nullptr);
     box.getEditor()->setText("12.25", juce::sendNotificationSync);

@@ -15,17 +15,18 @@ class EditorLayoutAtSize : public EditorFixture, public ::testing::WithParamInte
 TEST_P(EditorLayoutAtSize, ControlsSitWhereTheStripPutsThem)
 {
     auto& ed = openEditor();
+    auto& strip = ed.getControlStrip();
     const int w = GetParam().x, h = GetParam().y;
     ed.setSize(w, h);
     const int top = h - 68;
 
-    EXPECT_EQ(ed.getTopPanel().getBounds(), juce::Rectangle<int>(0, top, w, 68));
+    EXPECT_EQ(strip.getBackground().getBounds(), juce::Rectangle<int>(0, top, w, 68));
     EXPECT_EQ(ed.getVisualizer().getBounds(), juce::Rectangle<int>(0, 0, w, top));
-    EXPECT_EQ(ed.getLogoButton().getBounds(), juce::Rectangle<int>(0, top, 68, 68));
+    EXPECT_EQ(strip.getLogoButton().getBounds(), juce::Rectangle<int>(0, top, 68, 68));
     EXPECT_EQ(ed.getTooltipPanel().getBounds(), juce::Rectangle<int>(72, h - 18, w - 144, 14));
-    EXPECT_EQ(ed.getPlayButton().getBounds(), juce::Rectangle<int>(68 + 24, top + 3, 43, 43));
-    EXPECT_EQ(ed.getFreezeButton().getBounds(), juce::Rectangle<int>(68 + 71, top + 3, 43, 43));
-    EXPECT_EQ(ed.getSaveButton().getBounds(), juce::Rectangle<int>(68 + 118, top + 3, 43, 43));
+    EXPECT_EQ(strip.getPlayButton().getBounds(), juce::Rectangle<int>(68 + 24, top + 3, 43, 43));
+    EXPECT_EQ(strip.getFreezeButton().getBounds(), juce::Rectangle<int>(68 + 71, top + 3, 43, 43));
+    EXPECT_EQ(strip.getSaveButton().getBounds(), juce::Rectangle<int>(68 + 118, top + 3, 43, 43));
 
     // Right to left without gaps, live: smoothing, time window, mode, Y lag, X lag, scale.
     auto expectRow = [&](std::initializer_list<juce::Component*> rightToLeft) {
@@ -39,31 +40,34 @@ TEST_P(EditorLayoutAtSize, ControlsSitWhereTheStripPutsThem)
             right = c->getX();
         }
     };
-    expectRow({ &ed.getSmoothingDisplay(), &ed.getTimeWindowCombo(), &ed.getModeCombo(), &ed.getLatencyYBox(),
-                &ed.getLatencyXBox(), &ed.getScaleDisplay() });
-    EXPECT_FALSE(ed.getAlgorithmCombo().isVisible());
-    EXPECT_FALSE(ed.getCaptureLengthCombo().isVisible());
+    expectRow({ &strip.getSmoothingDisplay(), &strip.getTimeWindowCombo(), &strip.getModeCombo(),
+                &strip.getLatencyYBox(), &strip.getLatencyXBox(), &strip.getScaleDisplay() });
+    EXPECT_FALSE(strip.getAlgorithmCombo().isVisible());
+    EXPECT_FALSE(strip.getCaptureLengthCombo().isVisible());
 
-    click(ed.getFreezeButton());
-    expectRow({ &ed.getSmoothingDisplay(), &ed.getCaptureLengthCombo(), &ed.getAlgorithmCombo(),
-                &ed.getLatencyYBox(), &ed.getLatencyXBox(), &ed.getScaleDisplay() });
-    EXPECT_FALSE(ed.getModeCombo().isVisible());
-    EXPECT_FALSE(ed.getTimeWindowCombo().isVisible());
+    click(strip.getFreezeButton());
+    expectRow({ &strip.getSmoothingDisplay(), &strip.getCaptureLengthCombo(), &strip.getAlgorithmCombo(),
+                &strip.getLatencyYBox(), &strip.getLatencyXBox(), &strip.getScaleDisplay() });
+    EXPECT_FALSE(strip.getModeCombo().isVisible());
+    EXPECT_FALSE(strip.getTimeWindowCombo().isVisible());
 }
 
 TEST_P(EditorLayoutAtSize, NoControlOverlapsAnotherOrLeavesTheEditor)
 {
     auto& ed = openEditor();
+    auto& strip = ed.getControlStrip();
     ed.setSize(GetParam().x, GetParam().y);
     for (const bool frozen : { false, true })
     {
         if (frozen)
-            click(ed.getFreezeButton());
-        std::vector<juce::Component*> controls { &ed.getLogoButton(), &ed.getPlayButton(), &ed.getFreezeButton(),
-                                                 &ed.getSaveButton(), &ed.getScaleDisplay(), &ed.getLatencyXBox(),
-                                                 &ed.getLatencyYBox(), &ed.getSmoothingDisplay(), &ed.getAlgorithmCombo(),
-                                                 &ed.getCaptureLengthCombo(), &ed.getModeCombo(), &ed.getTimeWindowCombo(),
-                                                 &ed.getTooltipPanel() };
+            click(strip.getFreezeButton());
+        std::vector<juce::Component*> controls {
+            &strip.getLogoButton(),      &strip.getPlayButton(),         &strip.getFreezeButton(),
+            &strip.getSaveButton(),      &strip.getScaleDisplay(),       &strip.getLatencyXBox(),
+            &strip.getLatencyYBox(),     &strip.getSmoothingDisplay(),   &strip.getAlgorithmCombo(),
+            &strip.getCaptureLengthCombo(), &strip.getModeCombo(),       &strip.getTimeWindowCombo(),
+            &ed.getTooltipPanel()
+        };
         controls.erase(std::remove_if(controls.begin(), controls.end(), [](auto* c) { return ! c->isVisible(); }),
                        controls.end());
         for (size_t i = 0; i < controls.size(); ++i)
@@ -83,40 +87,43 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EditorLayoutAtSize,
 TEST_F(EditorLayoutTest, StartsAtTheDefaultSizeWithPairedWidths)
 {
     auto& ed = openEditor();
+    auto& strip = ed.getControlStrip();
     EXPECT_EQ(ed.getWidth(), 700);
     EXPECT_EQ(ed.getHeight(), 550);
-    EXPECT_EQ(ed.getScaleDisplay().getWidth(), 122);
-    EXPECT_EQ(ed.getSmoothingDisplay().getWidth(), 72);
-    EXPECT_EQ(ed.getLatencyXBox().getWidth(), ed.getLatencyYBox().getWidth());
-    EXPECT_EQ(ed.getAlgorithmCombo().getWidth(), ed.getModeCombo().getWidth());
-    EXPECT_EQ(ed.getCaptureLengthCombo().getWidth(), ed.getTimeWindowCombo().getWidth());
+    EXPECT_EQ(strip.getScaleDisplay().getWidth(), 122);
+    EXPECT_EQ(strip.getSmoothingDisplay().getWidth(), 72);
+    EXPECT_EQ(strip.getLatencyXBox().getWidth(), strip.getLatencyYBox().getWidth());
+    EXPECT_EQ(strip.getAlgorithmCombo().getWidth(), strip.getModeCombo().getWidth());
+    EXPECT_EQ(strip.getCaptureLengthCombo().getWidth(), strip.getTimeWindowCombo().getWidth());
 
     // The lag boxes fit "512.00" in their value font.
-    const auto& style = ed.getLatencyXBox().getStyle();
-    EXPECT_GE(ed.getLatencyXBox().getWidth(), (int) std::ceil(style.valueFont.getStringWidthFloat("512.00")));
+    const auto& style = strip.getLatencyXBox().getStyle();
+    EXPECT_GE(strip.getLatencyXBox().getWidth(), (int) std::ceil(style.valueFont.getStringWidthFloat("512.00")));
 }
 
 TEST_F(EditorLayoutTest, PopupPanelsOpenAboveTheirDisplays)
 {
     auto& ed = openEditor();
-    ed.getScaleDisplay().onShowControls();
-    EXPECT_TRUE(ed.getScaleControlsPanel().isVisible());
-    const auto display = ed.getScaleDisplay().getBounds();
-    EXPECT_EQ(ed.getScaleControlsPanel().getBounds(), display.withY(display.getY() - 100).withHeight(100));
+    auto& strip = ed.getControlStrip();
+    strip.getScaleDisplay().onShowControls();
+    EXPECT_TRUE(strip.getScaleControlsPanel().isVisible());
+    const auto display = strip.getScaleDisplay().getBounds();
+    EXPECT_EQ(strip.getScaleControlsPanel().getBounds(), display.withY(display.getY() - 100).withHeight(100));
 
     // The smoothing panel only opens while its display is enabled, which it is only while frozen.
-    ed.getSmoothingDisplay().onShowControls();
-    EXPECT_FALSE(ed.getSmoothingControlsPanel().isVisible());
-    click(ed.getFreezeButton());
-    EXPECT_FALSE(ed.getScaleControlsPanel().isVisible());
-    ed.getSmoothingDisplay().onShowControls();
-    const auto smoothing = ed.getSmoothingDisplay().getBounds();
-    EXPECT_EQ(ed.getSmoothingControlsPanel().getBounds(), smoothing.withY(smoothing.getY() - 100).withHeight(100));
+    strip.getSmoothingDisplay().onShowControls();
+    EXPECT_FALSE(strip.getSmoothingControlsPanel().isVisible());
+    click(strip.getFreezeButton());
+    EXPECT_FALSE(strip.getScaleControlsPanel().isVisible());
+    strip.getSmoothingDisplay().onShowControls();
+    const auto smoothing = strip.getSmoothingDisplay().getBounds();
+    EXPECT_EQ(strip.getSmoothingControlsPanel().getBounds(), smoothing.withY(smoothing.getY() - 100).withHeight(100));
 }
 
 TEST_F(EditorLayoutTest, RendersForReview)
 {
     auto& ed = openEditor();
+    auto& strip = ed.getControlStrip();
     auto shoot = [&ed](const char* name) {
         const auto image = ed.createComponentSnapshot(ed.getLocalBounds(), true, 1.0f);
         test_support::saveReviewPng(image, "editor-renders", name);
@@ -134,14 +141,14 @@ TEST_F(EditorLayoutTest, RendersForReview)
     const auto cardCentre = ed.getWarningOverlay().getBounds().getCentre();
     EXPECT_NE(warning.getPixelAt(cardCentre.x, cardCentre.y), live.getPixelAt(cardCentre.x, cardCentre.y));
 
-    click(ed.getFreezeButton());
+    click(strip.getFreezeButton());
     ASSERT_TRUE(waitForRefit());
-    ed.getSmoothingDisplay().onShowControls();
+    strip.getSmoothingDisplay().onShowControls();
     pumpMessagesFor(std::chrono::milliseconds(100));
     shoot("editor-frozen");
 
     setPlain(ParameterIds::visualizationMode, 1);
-    click(ed.getPlayButton());
+    click(strip.getPlayButton());
     ed.timerCallback();
     shoot("editor-time");
 }

@@ -30,7 +30,7 @@ TEST_F(EditorOverlayTest, SidechainWarningShowsOnlyWhenLiveInXYModeWithoutSidech
     ed.timerCallback();
     EXPECT_TRUE(card.isVisible());
 
-    click(ed.getFreezeButton());
+    click(ed.getControlStrip().getFreezeButton());
     ed.timerCallback();
     EXPECT_FALSE(card.isVisible()) << "frozen";
 }
@@ -66,15 +66,15 @@ TEST_F(EditorOverlayTest, StatusLineFollowsTheControlUnderTheMouse)
     line.mouseScreenPosition = [&ed, &mouse] { return ed.localPointToGlobal(mouse).toFloat(); };
 
     EXPECT_EQ(line.getTimerInterval(), 100);
-    mouse = ed.getFreezeButton().getBounds().getCentre();
+    mouse = ed.getControlStrip().getFreezeButton().getBounds().getCentre();
     line.timerCallback();
     EXPECT_EQ(line.getText(), "Capture snapshot of the distortion.");
 
-    mouse = ed.getLatencyYBox().getBounds().getCentre();
+    mouse = ed.getControlStrip().getLatencyYBox().getBounds().getCentre();
     line.timerCallback();
     EXPECT_EQ(line.getText(), "Sample delay amount - latency compensation for main input.");
 
-    mouse = ed.getLogoButton().getBounds().getCentre();
+    mouse = ed.getControlStrip().getLogoButton().getBounds().getCentre();
     line.timerCallback();
     EXPECT_EQ(line.getText(), "Korvath Instruments Ondrel Durud v" + juce::String(ondrel::kProductVersion));
 

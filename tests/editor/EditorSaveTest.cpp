@@ -44,8 +44,8 @@ protected:
         auto& ed = openEditor();
         auto owned = std::make_unique<AnsweringChooser>();
         chooser = owned.get();
-        ed.setSaveFileChooser(std::move(owned));
-        click(ed.getFreezeButton());
+        ed.getSaveFlow().setChooser(std::move(owned));
+        click(ed.getControlStrip().getFreezeButton());
         ASSERT_TRUE(waitForRefit());
     }
 
@@ -65,7 +65,7 @@ TEST_F(EditorSaveTest, SavesTheFrozenCurveIntoTheUserFolderWithTheExtension)
     freezeOnAFit();
     const auto userFolder = processor->presetManager->getUserFolder();
     chooser->answer = userFolder.getChildFile("my clipper");
-    click(editor->getSaveButton());
+    click(editor->getControlStrip().getSaveButton());
 
     EXPECT_EQ(chooser->title, "Save Transfer Function");
     EXPECT_EQ(chooser->startFolder, userFolder);
@@ -87,7 +87,7 @@ TEST_F(EditorSaveTest, CancelWritesNothing)
     freezeOnAFit();
     const auto before = processor->presetManager->getUserFolder().findChildFiles(juce::File::findFiles, true).size();
     chooser->answer = juce::File();
-    click(editor->getSaveButton());
+    click(editor->getControlStrip().getSaveButton());
     EXPECT_EQ(processor->presetManager->getUserFolder().findChildFiles(juce::File::findFiles, true).size(), before);
 }
 
@@ -112,9 +112,9 @@ TEST_F(EditorSaveTest, ReplacingAnExistingCurveIsAskedFirst)
         const juce::String oldBytes = "an older curve the user keeps";
         ASSERT_TRUE(existing.replaceWithText(oldBytes));
         chooser->answer = existing.getParentDirectory().getChildFile(c.typed);
-        click(editor->getSaveButton());
+        click(editor->getControlStrip().getSaveButton());
 
-        auto* overlay = editor->getReplaceFileOverlay();
+        auto* overlay = editor->getSaveFlow().getReplaceOverlay();
         ASSERT_NE(overlay, nullptr) << "no question before replacing";
         auto& dialog = overlay->getDialog();
         EXPECT_TRUE(dialog.getMessage().contains("\"fuzz.tfunc\" already exists")) << dialog.getMessage();
@@ -130,7 +130,7 @@ TEST_F(EditorSaveTest, ReplacingAnExistingCurveIsAskedFirst)
                 runPendingMessages();
                 break;
         }
-        EXPECT_EQ(editor->getReplaceFileOverlay(), nullptr);
+        EXPECT_EQ(editor->getSaveFlow().getReplaceOverlay(), nullptr);
         if (c.answer == Answer::replace)
         {
             EXPECT_EQ(readCurve(existing).size(), (size_t) TransferFunctionTable::kSize);
@@ -167,7 +167,7 @@ TEST_F(EditorSaveTest, AFailedSaveSaysWhyOnTheStatusLine)
     if (! stillWritable)
     {
         chooser->answer = folder.getChildFile("fuzz");
-        click(editor->getSaveButton());
+        click(editor->getControlStrip().getSaveButton());
         EXPECT_EQ(editor->getTooltipPanel().getStatusMessage(), "Could not save fuzz.tfunc: the folder is read-only.");
         EXPECT_FALSE(folder.getChildFile("fuzz.tfunc").exists());
     }

@@ -71,8 +71,8 @@ TEST_F(EditorScalingTest, StoredUiScaleSnapsToAStep)
     {
         Service::EditorPreferencesStore::storeUiScale(storedScale);
         auto& ed = openEditor();
-        EXPECT_EQ(ed.getPreferredUiScale(), expected) << storedScale;
-        EXPECT_EQ(ed.getAppliedUiScale(), expected) << storedScale;
+        EXPECT_EQ(ed.getWindowFit().getPreferredUiScale(), expected) << storedScale;
+        EXPECT_EQ(ed.getWindowFit().getAppliedUiScale(), expected) << storedScale;
         EXPECT_FLOAT_EQ(ed.getTransform().mat00, expected) << "drawn at the UI scale";
         closeEditor();
     }
@@ -84,9 +84,9 @@ TEST_F(EditorScalingTest, HostScaleMultipliesTheUiScaleAndTheLimitsTheHostSees)
     auto& ed = openEditor();
     ed.setScaleFactor(1.5f);
     EXPECT_FLOAT_EQ(ed.getTransform().mat00, 1.875f);
-    EXPECT_FLOAT_EQ(ed.getScaledConstrainer().effectiveScale, 1.875f);
+    EXPECT_FLOAT_EQ(ed.getWindowFit().getConstrainer().effectiveScale, 1.875f);
     EXPECT_EQ(ed.getWidth(), 700) << "layout stays in logical pixels";
-    EXPECT_EQ(ed.getConstrainer(), &ed.getScaledConstrainer());
+    EXPECT_EQ(ed.getConstrainer(), &ed.getWindowFit().getConstrainer());
     EXPECT_EQ(ed.getConstrainer()->getMinimumWidth(), 600);
     EXPECT_EQ(ed.getConstrainer()->getMaximumHeight(), 2000);
 }
@@ -98,20 +98,20 @@ TEST_F(EditorScalingTest, OnADisplayTheAppliedScaleIsCappedAndThePreferenceKept)
     Service::EditorPreferencesStore::storeUiScale(2.0);
     auto& ed = openEditor();
     showOnDesktop(ed);
-    EXPECT_EQ(ed.getAppliedUiScale(), 2.0f) << "1919 by 1079 logical pixels hold 200 %";
+    EXPECT_EQ(ed.getWindowFit().getAppliedUiScale(), 2.0f) << "1919 by 1079 logical pixels hold 200 %";
 
     // At host scale 1.5 the display is 1279 by 719 logical pixels: 175 % needs 1050 by 700, 200 % needs 1200 by 800.
     ed.setScaleFactor(1.5f);
     pumpMessagesFor(std::chrono::milliseconds(200));
-    EXPECT_EQ(ed.getAppliedUiScale(), 1.75f);
-    EXPECT_EQ(ed.getPreferredUiScale(), 2.0f);
+    EXPECT_EQ(ed.getWindowFit().getAppliedUiScale(), 1.75f);
+    EXPECT_EQ(ed.getWindowFit().getPreferredUiScale(), 2.0f);
     EXPECT_EQ(stored().uiScale, 2.0) << "the display never changes the stored preference";
 
     // The settings offer what the display holds: 175 % chosen, 200 % listed but not selectable.
-    ed.showDisplaySettings();
-    auto* scaleCombo = dynamic_cast<juce::ComboBox*>(ed.getDisplaySettingsPanel()->findChildWithID("scaleCombo"));
+    ed.getDisplaySettings().show();
+    auto* scaleCombo = dynamic_cast<juce::ComboBox*>(ed.getDisplaySettings().getPanel()->findChildWithID("scaleCombo"));
     if (scaleCombo == nullptr)
-        for (auto* child : ed.getDisplaySettingsPanel()->getChildren())
+        for (auto* child : ed.getDisplaySettings().getPanel()->getChildren())
             if (child->getName() == "scaleCombo")
                 scaleCombo = dynamic_cast<juce::ComboBox*>(child);
     ASSERT_NE(scaleCombo, nullptr);
@@ -215,8 +215,8 @@ TEST_F(EditorScalingTest, DisplaySettingsStoreTheScaleTheUserChoseNeverTheDispla
         ed.setScaleFactor(c.hostScale);
         pumpMessagesFor(std::chrono::milliseconds(200));
 
-        ed.showDisplaySettings();
-        auto* panel = ed.getDisplaySettingsPanel();
+        ed.getDisplaySettings().show();
+        auto* panel = ed.getDisplaySettings().getPanel();
         ASSERT_NE(panel, nullptr);
         auto child = [panel](const juce::String& name) {
             for (auto* candidate : panel->getChildren())
@@ -237,12 +237,12 @@ TEST_F(EditorScalingTest, DisplaySettingsStoreTheScaleTheUserChoseNeverTheDispla
         pumpMessagesFor(std::chrono::milliseconds(200));
 
         EXPECT_EQ(stored().uiScale, c.expectedStored);
-        EXPECT_EQ(ed.getAppliedUiScale(), c.expectedApplied);
-        EXPECT_EQ(ed.getPreferredUiScale(), c.expectedPreferred);
+        EXPECT_EQ(ed.getWindowFit().getAppliedUiScale(), c.expectedApplied);
+        EXPECT_EQ(ed.getWindowFit().getPreferredUiScale(), c.expectedPreferred);
         // The preference kept for the session decides the scale once the display holds more.
         ed.setScaleFactor(1.0f);
         pumpMessagesFor(std::chrono::milliseconds(200));
-        EXPECT_EQ(ed.getAppliedUiScale(), c.expectedAppliedAtHostScale1);
+        EXPECT_EQ(ed.getWindowFit().getAppliedUiScale(), c.expectedAppliedAtHostScale1);
 
         closeEditor();
         hostWindow.removeFromDesktop();

@@ -6,9 +6,9 @@
 #include "design/DesignTokens.h"
 #include "design/ThemeOverrides.h"
 #include "editor/UpdateCheckDialog.h"
-#include "editor/UpdateCheckThread.h"
-#include "editor/UpdateServer.h"
-#include "editor/UpdateVersionCheck.h"
+#include "update/UpdateCheckThread.h"
+#include "update/UpdateServer.h"
+#include "update/UpdateVersionCheck.h"
 #include "widgets/DisplayScale.h"
 #include "support/LocalHttpServer.h"
 #include "support/LocalTlsServer.h"
@@ -810,7 +810,7 @@ TEST_F(EditorUpdateDialogTest, TheDialogIsCentredInsideTheEditorForEveryOutcome)
 
     const auto expectCentredInside = [](PluginProcessorEditor& ed, const char* what) {
         SCOPED_TRACE(what);
-        auto* overlay = ed.getUpdateOverlay();
+        auto* overlay = ed.getUpdateCheck().getOverlay();
         ASSERT_NE(overlay, nullptr);
         EXPECT_EQ(overlay->getBounds(), ed.getLocalBounds());
         auto& dialog = overlay->getDialog();
@@ -837,9 +837,9 @@ TEST_F(EditorUpdateDialogTest, TheDialogIsCentredInsideTheEditorForEveryOutcome)
                 server = std::make_unique<LocalHttpServer>(LocalHttpServer::reply(*outcome.reply));
             test_support::setUpdateServerPort(server ? server->port() : refusingPort());
 
-            ed.checkForUpdates();
-            ASSERT_NE(ed.getUpdateOverlay(), nullptr);
-            auto& dialog = ed.getUpdateOverlay()->getDialog();
+            ed.getUpdateCheck().start();
+            ASSERT_NE(ed.getUpdateCheck().getOverlay(), nullptr);
+            auto& dialog = ed.getUpdateCheck().getOverlay()->getDialog();
             EXPECT_EQ(dialog.getMessage(), "Checking for updates..."); // the answer waits for the message loop
             expectCentredInside(ed, "checking");
 
@@ -852,15 +852,15 @@ TEST_F(EditorUpdateDialogTest, TheDialogIsCentredInsideTheEditorForEveryOutcome)
                 test_support::saveReviewPng(ed.createComponentSnapshot(ed.getLocalBounds(), true, 1.0f),
                                             "update-renders", "editor-10000-changes-" + size.toString().replace(", ", "x"));
 
-            ASSERT_TRUE(pumpMessagesUntil([&] { return ! ed.isUpdateCheckRunning(); }));
-            ed.dismissUpdateOverlay();
+            ASSERT_TRUE(pumpMessagesUntil([&] { return ! ed.getUpdateCheck().isRunning(); }));
+            ed.getUpdateCheck().dismiss();
             runPendingMessages();
         }
 
         // A resized editor keeps the open dialog inside and centred.
         test_support::setUpdateServerPort(refusingPort());
-        ed.checkForUpdates();
-        ASSERT_TRUE(pumpMessagesUntil([&] { return ! ed.isUpdateCheckRunning(); }));
+        ed.getUpdateCheck().start();
+        ASSERT_TRUE(pumpMessagesUntil([&] { return ! ed.getUpdateCheck().isRunning(); }));
         runPendingMessages();
         ed.setSize(size.x + 100, size.y + 60);
         expectCentredInside(ed, "after a resize");

@@ -133,14 +133,15 @@ protected:
                 ASSERT_EQ(std::memcmp(played.getReadPointer(channel), block.getReadPointer(channel), sizeof(float) * kBlockSize), 0);
         }
     }
+
+    int notified = 0;
 };
 
 TEST_P(FreezeWithBadSamples, FitsTheSoundPairsAndSaysHowManyWereLeftOut)
 {
     const auto& damage = GetParam();
     play(damage);
-    int notified = 0;
-    processor->onTransferFunctionChanged = [&] { ++notified; };
+    processor->onTransferFunctionChanged = [this] { ++notified; };
     processor->writeBuffersToTransferFunction();
     ASSERT_TRUE(pumpMessagesUntil([&] { return ! processor->isRefitRunning() && notified > 0; }));
 
@@ -170,5 +171,5 @@ INSTANTIATE_TEST_SUITE_P(
                  "Left out 3 pairs of 16384: Y held 3 glitches (over 100 times the signal's usual peak)." },
         Damage { "a NaN every 50th sample of X", kNaN, 1, 50, "Left out " },
         Damage { "every sample of Y infinite", kInf, 0, 1, "Nothing was fitted: Y held 16384 NaN or infinite samples" }),
-    [](const testing::TestParamInfo<Damage>& info) { return std::string("case") + std::to_string(info.index); });
+    [](const testing::TestParamInfo<Damage>& damageInfo) { return std::string("case") + std::to_string(damageInfo.index); });
 } // namespace

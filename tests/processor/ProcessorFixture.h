@@ -2,6 +2,7 @@
 #pragma once
 
 #include "processor/PluginAudioProcessor.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,14 @@ protected:
         std::vector<double> x(StereoHistoryBuffer::kCapacity), y(StereoHistoryBuffer::kCapacity);
         processor->historyBuffer.getHistory(x.data(), y.data(), StereoHistoryBuffer::kCapacity);
         return { std::vector<double>(x.end() - n, x.end()), std::vector<double>(y.end() - n, y.end()) };
+    }
+
+    // The processor goes first (a running refit is joined, its queued result dropped); then the messages it posted
+    // run while the test, whose members their callbacks may touch, still exists.
+    void TearDown() override
+    {
+        processor.reset();
+        runPendingMessages();
     }
 
     std::unique_ptr<PluginAudioProcessor> processor = std::make_unique<PluginAudioProcessor>();

@@ -1,6 +1,6 @@
 #include "support/LocalUpdateServerAddress.h"
 
-#include "editor/UpdateServer.h"
+#include "update/UpdateServer.h"
 
 #include <atomic>
 #include <mutex>

@@ -24,7 +24,7 @@ extern char** environ;
 
 namespace
 {
-constexpr int kPeriod = 256;           // the server's buffer: JACK adds one period to a round trip through a client
+constexpr int kPeriod = 1024; // the server's buffer: JACK adds one period to a round trip through a client
 constexpr double kDeviceDelay = 300.37; // the device's own delay, samples
 constexpr double kLatencyTolerance = 0.05;
 constexpr double kCaptureTimeoutSeconds = 120.0; // the 2 s-per-step signal plays for about 24 s of server time
@@ -166,11 +166,12 @@ protected:
     }
 
     // A measurement that must succeed: the server is not real time, and on a loaded machine it may drop out, which
-    // the program rightly refuses; such a run is repeated, up to twice.
+    // the program rightly refuses; such a run is repeated, up to four times. A long period (1024) leaves the server's
+    // threads the most slack.
     CaptureRun captureWithoutDropouts(const std::vector<std::string>& args)
     {
         auto run = capture(args);
-        for (int retry = 0; retry < 2 && run.err.contains("the audio dropped out"); ++retry)
+        for (int retry = 0; retry < 4 && run.err.contains("the audio dropped out"); ++retry)
         {
             std::cout << "the server dropped out, measuring again: " << run.err << std::endl;
             run = capture(args);

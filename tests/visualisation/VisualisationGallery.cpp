@@ -6,10 +6,10 @@
 #include "support/plot-reference/ReferencePlotRenderer.h"
 
 #include "design/DesignTokens.h"
-#include "visualisation/ControlPanels.h"
+#include "editor/strip/ControlPanels.h"
 #include "visualisation/GlowSpillOverlay.h"
-#include "visualisation/ScaleDisplay.h"
-#include "visualisation/SmoothingDisplay.h"
+#include "editor/strip/ScaleDisplay.h"
+#include "editor/strip/SmoothingDisplay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

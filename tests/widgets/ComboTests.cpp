@@ -13,6 +13,9 @@
 
 namespace
 {
+// The choices of the "captureLength" and "timeWindow" parameters, as the parameter layout gives them.
+const juce::StringArray kCaptureLengthLabels { "16k", "32k", "64k", "128k" };
+const juce::StringArray kTimeWindowLabels { "500", "1k", "2k", "4k", "8k" };
 using namespace widget_test;
 
 // The smallest processor that owns a parameter state with an undo manager, as the plug-in does.
@@ -68,7 +71,7 @@ protected:
 
 TEST_F(InlineComboAttachmentTest, BoxFollowsTheParameter)
 {
-    auto box = ui_core::InlineComboBoxFactory::makeTimeWindowCombo();
+    auto box = ui_core::InlineComboBoxFactory::makeTimeWindowCombo(kTimeWindowLabels);
     ui_panels::InlineComboBoxAttachment attachment(processor.state, ParameterIds::timeWindow, *box);
     ASSERT_TRUE(attachment.isConnected());
     EXPECT_EQ(box->getSelectedId(), 3);
@@ -84,7 +87,7 @@ TEST_F(InlineComboAttachmentTest, BoxFollowsTheParameter)
 
 TEST_F(InlineComboAttachmentTest, ChangeOffTheMessageThreadWaitsForTheOwnersTick)
 {
-    auto box = ui_core::InlineComboBoxFactory::makeTimeWindowCombo();
+    auto box = ui_core::InlineComboBoxFactory::makeTimeWindowCombo(kTimeWindowLabels);
     ui_panels::InlineComboBoxAttachment attachment(processor.state, ParameterIds::timeWindow, *box);
     auto& parameter = processor.choice(ParameterIds::timeWindow);
 
@@ -102,7 +105,7 @@ TEST_F(InlineComboAttachmentTest, ChangeOffTheMessageThreadWaitsForTheOwnersTick
 
 TEST_F(InlineComboAttachmentTest, ChoosingAnOptionIsOneGestureAndOneUndoStep)
 {
-    auto box = ui_core::InlineComboBoxFactory::makeCaptureLengthCombo();
+    auto box = ui_core::InlineComboBoxFactory::makeCaptureLengthCombo(kCaptureLengthLabels);
     ui_panels::InlineComboBoxAttachment attachment(processor.state, ParameterIds::captureLength, *box);
     auto& parameter = processor.choice(ParameterIds::captureLength);
     GestureCounter gestures;
@@ -167,7 +170,7 @@ TEST_F(InlineComboAttachmentTest, MissingOrNonChoiceParametersLeaveTheBoxUnconne
 
 TEST_F(InlineComboAttachmentTest, DestroyedAttachmentLetsGoOfTheBox)
 {
-    auto box = ui_core::InlineComboBoxFactory::makeCaptureLengthCombo();
+    auto box = ui_core::InlineComboBoxFactory::makeCaptureLengthCombo(kCaptureLengthLabels);
     {
         ui_panels::InlineComboBoxAttachment attachment(processor.state, ParameterIds::captureLength, *box);
         EXPECT_TRUE(box->onSelect != nullptr);
@@ -260,8 +263,8 @@ TEST(InlineComboBox, RolesFactoriesAndEqualStyles)
     EXPECT_EQ(style.popup.backgroundColour, c[4]);
     EXPECT_EQ(style.popup.highlightedBackgroundColour, DesignTokens::Theme::field().background.withAlpha(0.6f));
 
-    auto capture = ui_core::InlineComboBoxFactory::makeCaptureLengthCombo();
-    auto window = ui_core::InlineComboBoxFactory::makeTimeWindowCombo();
+    auto capture = ui_core::InlineComboBoxFactory::makeCaptureLengthCombo(kCaptureLengthLabels);
+    auto window = ui_core::InlineComboBoxFactory::makeTimeWindowCombo(kTimeWindowLabels);
     EXPECT_EQ(capture->getCaption(), "Size");
     EXPECT_EQ(capture->getHeight(), 50);
     EXPECT_EQ(window->getHeight(), 50);

@@ -20,6 +20,9 @@
 
 namespace
 {
+// The choices of the "captureLength" and "timeWindow" parameters, as the parameter layout gives them.
+const juce::StringArray kCaptureLengthLabels { "16k", "32k", "64k", "128k" };
+const juce::StringArray kTimeWindowLabels { "500", "1k", "2k", "4k", "8k" };
 constexpr float kScale = 2.0f;
 constexpr int kGap = 12;
 
@@ -185,10 +188,10 @@ void renderValueControls()
 void renderCombos()
 {
     Sheet sheet("combos", 4 * (120 + kGap) + kGap, 50 + 40 + 3 * kGap);
-    auto capture = ui_core::InlineComboBoxFactory::makeCaptureLengthCombo();
+    auto capture = ui_core::InlineComboBoxFactory::makeCaptureLengthCombo(kCaptureLengthLabels);
     capture->setSelectedId(3);
     sheet.add(*capture);
-    auto window = ui_core::InlineComboBoxFactory::makeTimeWindowCombo();
+    auto window = ui_core::InlineComboBoxFactory::makeTimeWindowCombo(kTimeWindowLabels);
     window->setSelectedId(3);
     window->mouseEnter(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), { 1, 1 }, {}, 0, 0, 0, 0, 0,
                                         window.get(), window.get(), juce::Time::getCurrentTime(), { 1, 1 },

@@ -1,6 +1,0 @@
-#include "editor/UpdateServer.h"
-
-juce::URL UpdateServer::manualAddress()
-{
-    return juce::URL(juce::String(kBaseAddress) + kManualPath);
-}

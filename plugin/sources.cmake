@@ -1,0 +1,2 @@
+target_sources(OndrelDurud PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/PluginEntry.cpp)

@@ -1,0 +1,6 @@
+#include "update/UpdateServer.h"
+
+juce::URL UpdateServer::manualAddress()
+{
+    return juce::URL(juce::String(kBaseAddress) + kManualPath);
+}
