@@ -23,15 +23,39 @@ bool hasName(juce::AudioIODeviceType& type, const juce::String& name)
     return type.getDeviceNames(false).contains(name) || type.getDeviceNames(true).contains(name);
 }
 
-// "TYPE: NAME" names one type's device; a bare name is looked for in every type, in the manager's order.
+struct ChannelCounts
+{
+    int inputs = 0;
+    int outputs = 0;
+};
+
+ChannelCounts channelsOf(juce::AudioIODeviceType& type, const juce::String& name)
+{
+    std::unique_ptr<juce::AudioIODevice> device(type.createDevice(name, name));
+    return device != nullptr
+               ? ChannelCounts { device->getInputChannelNames().size(), device->getOutputChannelNames().size() }
+               : ChannelCounts {};
+}
+
+// Every name of a type, outputs first, each once.
+juce::StringArray namesOf(juce::AudioIODeviceType& type)
+{
+    juce::StringArray names = type.getDeviceNames(false);
+    names.mergeArray(type.getDeviceNames(true));
+    return names;
+}
+
+// "TYPE: NAME" names one type's device; a bare name is looked for in every type, in the manager's order. Without a
+// name, the first device that can both play and record (ALSA also lists plug-ins that have no channels).
 DeviceName findDevice(juce::AudioDeviceManager& manager, const juce::String& wanted)
 {
     const auto& types = manager.getAvailableDeviceTypes();
     if (wanted.isEmpty())
     {
         for (auto* type : types)
-            if (const auto names = type->getDeviceNames(false); ! names.isEmpty())
-                return { type, names[juce::jmax(0, type->getDefaultDeviceIndex(false))] };
+            for (const auto& name : namesOf(*type))
+                if (const auto counts = channelsOf(*type, name); counts.inputs > 0 && counts.outputs > 0)
+                    return { type, name };
         return {};
     }
     for (auto* type : types)
@@ -81,18 +105,10 @@ juce::StringArray HardwareCapture::listDevices()
 {
     juce::StringArray lines;
     for (auto* type : manager.getAvailableDeviceTypes())
-    {
-        juce::StringArray names = type->getDeviceNames(false);
-        names.mergeArray(type->getDeviceNames(true));
-        for (const auto& name : names)
-        {
-            std::unique_ptr<juce::AudioIODevice> device(type->createDevice(name, name));
-            const int ins = device != nullptr ? device->getInputChannelNames().size() : 0;
-            const int outs = device != nullptr ? device->getOutputChannelNames().size() : 0;
-            lines.add(type->getTypeName() + ": " + name + " (" + plural(ins, "input") + ", " + plural(outs, "output")
-                      + ")");
-        }
-    }
+        for (const auto& name : namesOf(*type))
+            if (const auto counts = channelsOf(*type, name); counts.inputs > 0 || counts.outputs > 0)
+                lines.add(type->getTypeName() + ": " + name + " (" + plural(counts.inputs, "input") + ", "
+                          + plural(counts.outputs, "output") + ")");
     return lines;
 }
 
@@ -116,21 +132,17 @@ juce::String HardwareCapture::attemptOpen(const CaptureChoice& choice, bool reco
     current = choice;
     const auto found = findDevice(manager, choice.device);
     if (found.type == nullptr)
-        return choice.device.isEmpty() ? juce::String("no audio device found (--list-devices shows what there is)")
+        return choice.device.isEmpty() ? juce::String("no audio device that can both play and record was found "
+                                                      "(--list-devices shows what there is)")
                                        : "no audio device named \"" + choice.device
                                              + "\" (--list-devices shows what there is)";
     description = found.type->getTypeName() + ": " + found.name;
 
-    int outputs = 0, inputs = 0;
-    {
-        std::unique_ptr<juce::AudioIODevice> probe(found.type->createDevice(found.name, found.name));
-        if (probe == nullptr)
-            return "cannot open " + description;
-        outputs = probe->getOutputChannelNames().size();
-        inputs = probe->getInputChannelNames().size();
-    }
-    if (outputs == 0 && inputs == 0)
-        transient = true; // listed, so it had channels a moment ago
+    const auto counts = channelsOf(*found.type, found.name);
+    const int outputs = counts.outputs, inputs = counts.inputs;
+    // Listed, so a JACK client had channels a moment ago.
+    if (outputs == 0 && inputs == 0 && found.type->getTypeName() == "JACK")
+        transient = true;
     if (choice.outputChannel < 1 || choice.outputChannel > outputs)
         return channelError("output", choice.outputChannel, outputs, description);
     if (choice.inputChannel < 1 || choice.inputChannel > inputs)
