@@ -47,6 +47,11 @@ add_custom_command(TARGET OndrelDurud_LV2 POST_BUILD
     COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/lv2-mend-bundle.sh "$<TARGET_FILE_DIR:OndrelDurud_LV2>" "${ONDREL_LV2_URI}"
     VERBATIM)
 
+# JACK beside ALSA for the stand-alone app and the tool's hardware capture. JUCE loads libjack at run time, so nothing
+# more is linked; only the audio-devices module's own source file reads the flag, so only it is compiled with it.
+set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+    PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)
+
 # The VST3 and LV2 wrappers build with the checked fixes to Debian's JUCE (see JucePatches.cmake).
 include(${PROJECT_SOURCE_DIR}/cmake/JucePatches.cmake)
 ondrel_use_patched_juce(OndrelDurud_VST3 VST3)

@@ -66,6 +66,16 @@ Only the report, as JSON on standard output, with no preset written:
 ondrel\-durud measure dry.wav wet.wav \-\-test\-signal \-\-report=\- \-\-quiet
 .fi
 .PP
+Measure a device through an audio interface: list the devices, then play the
+test signal on output 1 into the device and record its return on input 1 (the
+round trip through the interface is part of the latency found):
+.PP
+.nf
+ondrel\-durud capture \-\-list\-devices
+ondrel\-durud capture \-\-device="JACK: system" \-\-output\-channel=1 \e
+    \-\-input\-channel=1 \-\-level=\-6 \-o pedal.tfunc \-\-report=pedal.json
+.fi
+.PP
 Try the tool without a device:
 .PP
 .nf
@@ -79,12 +89,19 @@ Done: every file asked for was written.
 .B 1
 Bad input data (a missing, unreadable or cut\-short file; NaN, infinite or
 glitch samples; recordings too short or of different rates or lengths; a test
-signal that is incomplete or ends after the read limit), a failed estimation,
-or a failed write (the message gives the system's reason). Nothing is written.
+signal that is incomplete or ends after the read limit; for
+.BR capture ,
+a missing or busy device, a channel the device does not have, a return that
+stays silent or clips), a failed estimation, or a failed write (the message
+gives the system's reason). Nothing is written.
 .TP
 .B 2
 A bad command line: an unknown command or option, a value out of range, or
 options that exclude each other. Nothing is written.
+.TP
+.B 130
+.B capture
+stopped by Ctrl+C: the signal fades out and nothing is written.
 [VERDICTS]
 .PP
 After its files,

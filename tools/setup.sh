@@ -12,6 +12,10 @@ packages=(
     ardour
     # LV2 host checks: lilv's tools and serd's parser, jalv on a dummy JACK server, and screenshots (xwd, netpbm).
     lilv-utils serdi jalv jackd2 x11-apps netpbm
+    # The capture tests' device under test: a JACK client built against libjack...
+    libjack-jackd2-dev
+    # ... and the same device as an ALSA device, through the jack PCM plug-in.
+    libasound2-plugins
     # Packages: CPack's Debian generator (dpkg-shlibdeps, file), the man page (help2man, man-db), lintian.
     dpkg-dev file help2man man-db lintian
     # The LV2 project's own bundle validator (lv2_validate) and the checker it runs (sord_validate).

@@ -236,7 +236,8 @@ int runCommandLine(const std::vector<std::string>& args, CommandContext& context
     // With --quiet the lines go nowhere (a stream without a buffer drops what it is given); with the report on
     // standard output they go to standard error, so that standard output holds only the JSON.
     std::ostream nowhere(nullptr);
-    const bool reportOut = parsed.command == Command::Measure && parsed.measure.reportToStandardOutput;
+    const bool reportOut = (parsed.command == Command::Measure || parsed.command == Command::Capture)
+                           && parsed.measure.reportToStandardOutput;
     CommandContext routed { context.workingDirectory, parsed.quiet ? nowhere : reportOut ? context.err : context.out,
                             context.err, context.progressEnabled && ! parsed.quiet, &context.dataStream() };
     switch (parsed.command)
@@ -245,6 +246,7 @@ int runCommandLine(const std::vector<std::string>& args, CommandContext& context
         case Command::Inspect: return runInspect(parsed.inspect, routed);
         case Command::Demo: return runDemo(parsed.demo, routed);
         case Command::Signal: return runSignal(parsed.signal, routed);
+        case Command::Capture: return runCapture(parsed, routed);
         case Command::None: break;
     }
     return fail(context, "no command given", kExitUsage);

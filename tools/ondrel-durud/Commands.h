@@ -10,6 +10,8 @@
 
 namespace ondrel_cli
 {
+struct TestSignalResult;
+
 struct CommandContext
 {
     juce::File workingDirectory;
@@ -31,6 +33,13 @@ int runDemo(const DemoOptions& options, CommandContext& context);
 int runSignal(const SignalOptions& options, CommandContext& context);
 // measure on a recording of the test signal; recognised: X was found to hold it without --test-signal.
 int runTestSignalMeasure(const MeasureOptions& options, CommandContext& context, bool recognised);
+// capture: the test signal played through an audio interface and measured (CaptureCommand.cpp).
+int runCapture(const ParsedCommandLine& parsed, CommandContext& context);
+
+// Writes the files of a test-signal measurement and prints the preamble, the files written and the report's lines.
+// fallbackName names the picture when no preset is written.
+int writeTestSignalResult(const TestSignalResult& result, const MeasureOptions& options, CommandContext& context,
+                          const juce::File& fallbackName, const juce::StringArray& preamble);
 
 // "Wrote FILE" for each file a measurement wrote, or that no preset was written.
 void printWritten(CommandContext& context, const MeasureOptions& options);

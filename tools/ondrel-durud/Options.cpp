@@ -19,6 +19,8 @@ using Service::TransferFunctionCaptureService;
 constexpr double kMaxLatency = Service::LatencyEstimation::kMaxLag; // the range of the plug-in's latency parameters
 constexpr int kMinSmoothing = 1;
 constexpr int kMaxSmoothing = 100;
+constexpr double kMaxChannel = 1024;     // no interface has more
+constexpr double kLowestLevelDb = -40.0; // the quietest step then still reads 60 dB above an input's noise
 // The test signal is exact about what it analyses; the latency options override the marker's estimate.
 constexpr const char* kTestSignalConflictText = "the test signal is analysed over 65536 samples per step and its marker "
                                                 "gives the latency: leave out --capture and --auto-latency (--latency-x "
@@ -30,7 +32,8 @@ enum CommandMask : unsigned
     kMeasure = 1u << 0,
     kInspect = 1u << 1,
     kDemo = 1u << 2,
-    kSignal = 1u << 3
+    kSignal = 1u << 3,
+    kCapture = 1u << 4
 };
 
 unsigned maskOf(Command command)
@@ -41,6 +44,7 @@ unsigned maskOf(Command command)
         case Command::Inspect: return kInspect;
         case Command::Demo: return kDemo;
         case Command::Signal: return kSignal;
+        case Command::Capture: return kCapture;
         case Command::None: break;
     }
     return 0;
@@ -151,6 +155,47 @@ juce::String readStepSeconds(const juce::String& value, ParsedCommandLine& parse
     return {};
 }
 
+// A channel number from 1.
+juce::String readChannel(const char* name, const juce::String& value, int& target)
+{
+    const auto number = parseNumber(value);
+    if (! number || *number != std::floor(*number) || *number < 1 || *number > kMaxChannel)
+        return juce::String("--") + name + " must be a channel number from 1, got " + quoted(value);
+    target = static_cast<int>(*number);
+    return {};
+}
+
+juce::String readCaptureRate(const juce::String& value, ParsedCommandLine& parsed)
+{
+    juce::StringArray names;
+    for (const double rate : Service::TestSignal::kRates)
+    {
+        names.add(juce::String(static_cast<int>(rate)));
+        if (value.trim() == names[names.size() - 1])
+            return (parsed.capture.rate = rate), juce::String();
+    }
+    return "unknown --rate " + quoted(value) + " (use " + names.joinIntoString(", ") + ")";
+}
+
+juce::String readLevel(const juce::String& value, ParsedCommandLine& parsed)
+{
+    const auto number = parseNumber(value);
+    if (! number || *number > 0.0 || *number < kLowestLevelDb)
+        return "--level must be a peak level in dBFS from " + juce::String(kLowestLevelDb, 0) + " to 0, got "
+               + quoted(value);
+    parsed.capture.levelDb = *number;
+    return {};
+}
+
+juce::String readBufferSize(const juce::String& value, ParsedCommandLine& parsed)
+{
+    const auto number = parseNumber(value);
+    if (! number || *number != std::floor(*number) || *number < 16 || *number > 8192)
+        return "--buffer-size must be a whole number of samples from 16 to 8192, got " + quoted(value);
+    parsed.capture.bufferSize = static_cast<int>(*number);
+    return {};
+}
+
 // The files an option writes, per command.
 using FileTarget = juce::File& (*)(ParsedCommandLine& parsed);
 
@@ -175,24 +220,24 @@ struct OptionSpec
 const std::vector<OptionSpec>& optionTable()
 {
     static const std::vector<OptionSpec> kOptions {
-        { "algorithm", true, kMeasure | kDemo, readAlgorithm },
+        { "algorithm", true, kMeasure | kDemo | kCapture, readAlgorithm },
         { "capture", true, kMeasure | kDemo, readCapture },
         { "latency-x", true, kMeasure | kDemo,
           [](const juce::String& v, ParsedCommandLine& p) { return readLatency("latency-x", v, settingsOf(p).latencyX, p); } },
         { "latency-y", true, kMeasure | kDemo,
           [](const juce::String& v, ParsedCommandLine& p) { return readLatency("latency-y", v, settingsOf(p).latencyY, p); } },
-        { "smoothing", true, kMeasure | kDemo, readSmoothing },
+        { "smoothing", true, kMeasure | kDemo | kCapture, readSmoothing },
         { "auto-latency", false, kMeasure,
           [](const juce::String&, ParsedCommandLine& p) { return (p.measure.autoLatency = true), juce::String(); },
           nullptr, nullptr, nullptr, { "latency-x", "latency-y" },
           "--auto-latency sets the latencies itself; leave out --latency-x and --latency-y" },
-        { "artist", true, kMeasure,
+        { "artist", true, kMeasure | kCapture,
           [](const juce::String& v, ParsedCommandLine& p) { return (p.measure.artist = v), juce::String(); } },
-        { "output", true, kMeasure, nullptr, ".tfunc",
+        { "output", true, kMeasure | kCapture, nullptr, ".tfunc",
           [](ParsedCommandLine& p) -> juce::File& { return p.measure.output; } },
-        { "csv", true, kMeasure, nullptr, ".csv", [](ParsedCommandLine& p) -> juce::File& { return p.measure.csv; } },
-        { "png", true, kMeasure, nullptr, ".png", [](ParsedCommandLine& p) -> juce::File& { return p.measure.png; } },
-        { "report", true, kMeasure, nullptr, ".json",
+        { "csv", true, kMeasure | kCapture, nullptr, ".csv", [](ParsedCommandLine& p) -> juce::File& { return p.measure.csv; } },
+        { "png", true, kMeasure | kCapture, nullptr, ".png", [](ParsedCommandLine& p) -> juce::File& { return p.measure.png; } },
+        { "report", true, kMeasure | kCapture, nullptr, ".json",
           [](ParsedCommandLine& p) -> juce::File& { return p.measure.report; }, nullptr, {}, nullptr,
           [](ParsedCommandLine& p) -> bool& { return p.measure.reportToStandardOutput; } },
         { "png", true, kInspect, nullptr, ".png", [](ParsedCommandLine& p) -> juce::File& { return p.inspect.png; } },
@@ -203,7 +248,25 @@ const std::vector<OptionSpec>& optionTable()
           [](const juce::String&, ParsedCommandLine& p) { return (p.measure.filters = true), juce::String(); } },
         { "rate", true, kSignal, readRate },
         { "seconds-per-step", true, kSignal, readStepSeconds },
-        { "quiet", false, kMeasure | kInspect | kDemo | kSignal,
+        { "list-devices", false, kCapture,
+          [](const juce::String&, ParsedCommandLine& p) { return (p.capture.listDevices = true), juce::String(); } },
+        { "device", true, kCapture,
+          [](const juce::String& v, ParsedCommandLine& p) { return (p.capture.device = v.trim()), juce::String(); } },
+        { "output-channel", true, kCapture,
+          [](const juce::String& v, ParsedCommandLine& p) { return readChannel("output-channel", v, p.capture.outputChannel); } },
+        { "input-channel", true, kCapture,
+          [](const juce::String& v, ParsedCommandLine& p) { return readChannel("input-channel", v, p.capture.inputChannel); } },
+        { "x-input-channel", true, kCapture,
+          [](const juce::String& v, ParsedCommandLine& p) { return readChannel("x-input-channel", v, p.capture.xInputChannel); } },
+        { "rate", true, kCapture, readCaptureRate },
+        { "buffer-size", true, kCapture, readBufferSize },
+        { "level", true, kCapture, readLevel },
+        { "seconds-per-step", true, kCapture,
+          [](const juce::String& v, ParsedCommandLine& p) {
+              auto error = readStepSeconds(v, p);
+              return (p.capture.stepSeconds = p.signal.stepSeconds), error;
+          } },
+        { "quiet", false, kMeasure | kInspect | kDemo | kSignal | kCapture,
           [](const juce::String&, ParsedCommandLine& p) { return (p.quiet = true), juce::String(); } },
         { "output", true, kSignal, nullptr, ".wav", [](ParsedCommandLine& p) -> juce::File& { return p.signal.output; },
           "signal needs --output=FILE.wav" },
@@ -262,6 +325,11 @@ juce::String readNoFiles(const juce::StringArray& files, ParsedCommandLine&, con
                            : "demo takes no files (it writes demo.tfunc and demo.png into the current folder)";
 }
 
+juce::String readCaptureFiles(const juce::StringArray& files, ParsedCommandLine&, const juce::File&)
+{
+    return files.isEmpty() ? juce::String() : "capture takes no input files (it records them from the device)";
+}
+
 juce::String readSignalFiles(const juce::StringArray& files, ParsedCommandLine&, const juce::File&)
 {
     return files.isEmpty() ? juce::String() : "signal takes no input files (name the file to write with --output)";
@@ -280,7 +348,8 @@ const std::vector<CommandSpec>& commandTable()
     static const std::vector<CommandSpec> kCommands { { "measure", Command::Measure, readMeasureFiles, false },
                                                       { "inspect", Command::Inspect, readInspectFile, true },
                                                       { "demo", Command::Demo, readNoFiles, true },
-                                                      { "signal", Command::Signal, readSignalFiles, true } };
+                                                      { "signal", Command::Signal, readSignalFiles, true },
+                                                      { "capture", Command::Capture, readCaptureFiles, true } };
     return kCommands;
 }
 
@@ -346,6 +415,20 @@ juce::String checkDistinctOutputs(const MeasureOptions& m)
                 return "two outputs name the same file: " + outputs[a].getFullPathName();
     return {};
 }
+
+// The channels a capture needs, unless it only lists the devices.
+juce::String checkCaptureChannels(const CaptureOptions& c)
+{
+    if (c.listDevices)
+        return {};
+    if (c.outputChannel == 0)
+        return "capture needs --output-channel=N: the output that feeds the device";
+    if (c.inputChannel == 0)
+        return "capture needs --input-channel=N: the input the device returns to";
+    if (c.xInputChannel == c.inputChannel)
+        return "--x-input-channel and --input-channel name the same input";
+    return {};
+}
 } // namespace
 
 const char* const kTestSignalConflict = kTestSignalConflictText;
@@ -364,7 +447,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const j
     ParsedCommandLine parsed;
     if (args.empty())
     {
-        parsed.error = "no command given (use measure, inspect, demo or signal; --help explains them)";
+        parsed.error = "no command given (use measure, inspect, demo, signal or capture; --help explains them)";
         return parsed;
     }
 
@@ -387,7 +470,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const j
             command = &candidate;
     if (command == nullptr)
     {
-        parsed.error = "unknown command " + quoted(first) + " (use measure, inspect, demo or signal)";
+        parsed.error = "unknown command " + quoted(first) + " (use measure, inspect, demo, signal or capture)";
         return parsed;
     }
     parsed.command = command->command;
@@ -448,8 +531,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const j
     }
 
     if ((parsed.error = applyOptions(*command, values, positional, parsed, workingDirectory)).isEmpty()
-        && parsed.command == Command::Measure)
+        && (parsed.command == Command::Measure || parsed.command == Command::Capture))
         parsed.error = checkDistinctOutputs(parsed.measure);
+    if (parsed.error.isEmpty() && parsed.command == Command::Capture)
+        parsed.error = checkCaptureChannels(parsed.capture);
     return parsed;
 }
 
@@ -552,6 +637,45 @@ juce::String helpText(Command command)
                    "                          (default 2)\n"
                    "  -q, --quiet             print only errors\n"
                    "  -h, --help              this text\n";
+        case Command::Capture:
+            return "Usage: ondrel-durud capture --output-channel=N --input-channel=N [options]\n"
+                   "       ondrel-durud capture --list-devices\n"
+                   "\n"
+                   "Measures a device through an audio interface (ALSA or JACK): plays the test\n"
+                   "signal on one output into the device, records the device's return on one\n"
+                   "input (Y), and measures it as measure --test-signal does, with X the signal\n"
+                   "played (or a loop-back of the output on a second input). The latency is the\n"
+                   "round trip through the interface and the device. Nothing plays before the\n"
+                   "device is open; Ctrl+C stops the signal and writes nothing.\n"
+                   "\n"
+                   "Options:\n"
+                   "  --output-channel=N        the output that feeds the device (required)\n"
+                   "  --input-channel=N         the input the device returns to, Y (required)\n"
+                   "  --x-input-channel=N       a loop-back of the output, recorded as X\n"
+                   "  --device=NAME             the device as --list-devices names it, TYPE: NAME\n"
+                   "                            or NAME (default: the first device)\n"
+                   "  --rate=44100|48000|88200|96000\n"
+                   "                            sample rate (default: the device's)\n"
+                   "  --buffer-size=SAMPLES     samples per buffer (default: the device's)\n"
+                   "  --level=DB                the highest peak played, -40 to 0 dBFS\n"
+                   "                            (default 0)\n"
+                   "  --seconds-per-step=S      duration of each step, 2 to 10 s (default 2)\n"
+                   "  --list-devices            list the devices and their channels\n"
+                   "  -o, --output=FILE.tfunc   the preset to write (without it: a report only)\n"
+                   "  --algorithm=Adaptive|ODR|Mean\n"
+                   "                            estimation algorithm (default Adaptive)\n"
+                   "  --smoothing=N             curve smoothing, 1 to 100 (default 50)\n"
+                   "  --artist=NAME             artist name stored in the preset\n"
+                   "  --csv=FILE.csv            also write the 16384 points\n"
+                   "  --png=FILE.png            also write a picture of the steps' curves\n"
+                   "  --report=FILE.json        also write the diagnostics as JSON (- for\n"
+                   "                            standard output)\n"
+                   "  -q, --quiet               print only errors\n"
+                   "  -h, --help                this text\n"
+                   "\n"
+                   "Errors: a missing or busy device, a channel the device does not have, a\n"
+                   "return that stays silent or clips. Exit status: 0 done, 1 failed, 2 bad\n"
+                   "command line, 130 stopped by Ctrl+C.\n";
         case Command::None: break;
     }
     return "Usage: ondrel-durud COMMAND [options]\n"
@@ -564,6 +688,7 @@ juce::String helpText(Command command)
            "  inspect   describe a tfunc preset file\n"
            "  demo      measure a built-in soft clipper, write demo.tfunc and demo.png\n"
            "  signal    write the test signal that measure analyses\n"
+           "  capture   play the test signal through an audio interface and measure\n"
            "\n"
            "ondrel-durud COMMAND --help describes a command; --version prints the\n"
            "version.\n";

@@ -18,7 +18,8 @@ enum class Command
     Measure,
     Inspect,
     Demo,
-    Signal
+    Signal,
+    Capture
 };
 
 // The estimation parameters, held the way the plug-in's parameters hold them.
@@ -59,6 +60,20 @@ struct SignalOptions
     double stepSeconds = 2.0;
 };
 
+// capture: the device, its channels and the level; the files and the estimation settings are measure's.
+struct CaptureOptions
+{
+    bool listDevices = false;
+    juce::String device;    // empty: the default device
+    double rate = 0.0;      // 0: the device's rate
+    int bufferSize = 0;     // 0: the device's default
+    int outputChannel = 0;  // from 1; 0 when not given
+    int inputChannel = 0;
+    int xInputChannel = 0;  // 0: X is the played signal
+    double levelDb = 0.0;
+    double stepSeconds = 2.0;
+};
+
 struct InspectOptions
 {
     juce::File input;
@@ -81,6 +96,7 @@ struct ParsedCommandLine
     InspectOptions inspect;
     DemoOptions demo;
     SignalOptions signal;
+    CaptureOptions capture; // with measure's files and settings
 };
 
 // args excludes the program name; relative paths are resolved against workingDirectory.
@@ -103,4 +119,5 @@ inline constexpr double kMaxTestSignalSeconds = 180.0;
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1; // bad input data, failed estimation or failed write
 inline constexpr int kExitUsage = 2;   // bad command line
+inline constexpr int kExitInterrupted = 130; // stopped by Ctrl+C (128 + SIGINT), nothing written
 } // namespace ondrel_cli

@@ -78,6 +78,25 @@ int runTestSignalMeasure(const MeasureOptions& options, CommandContext& context,
     if (! result.success)
         return fail(context, "test signal: " + result.error);
 
+    juce::StringArray preamble;
+    // Said once everything has succeeded, so that a failure prints nothing but its error line.
+    if (recognised)
+        preamble.add("Recognised the test signal in " + options.xFile.getFileName()
+                     + ": measuring it as a test signal (as with --test-signal)");
+    if (recording.channelsRead.isNotEmpty())
+        preamble.add(recording.channelsRead);
+    const auto& l = result.location;
+    preamble.add("Measured the test signal (version " + juce::String(TestSignal::kVersion) + ", found "
+                 + juce::String(static_cast<double>(l.markerStart()) / recording.sampleRate, 3)
+                 + " s into the recording, " + juce::String(static_cast<double>(l.layout.stepLength) / l.layout.rate, 1)
+                 + " s per step): " + options.settings.algorithmName + ", " + juce::String(TestSignal::kCaptureLength)
+                 + " samples per step, smoothing " + juce::String(options.settings.smoothing));
+    return writeTestSignalResult(result, options, context, options.xFile, preamble);
+}
+
+int writeTestSignalResult(const TestSignalResult& result, const MeasureOptions& options, CommandContext& context,
+                          const juce::File& fallbackName, const juce::StringArray& preamble)
+{
     auto lines = TestSignalReport::lines(result.location, result.analysis);
     auto report = TestSignalReport::json(result.location, result.analysis);
     markHandLatency(result, lines, report);
@@ -103,7 +122,7 @@ int runTestSignalMeasure(const MeasureOptions& options, CommandContext& context,
     }
     if (options.csv != juce::File())
         files.add(options.csv, utf8(CurveFiles::csvText(presetCurve)));
-    const auto named = options.output != juce::File() ? options.output : options.xFile;
+    const auto named = options.output != juce::File() ? options.output : fallbackName;
     if (options.png != juce::File())
     {
         auto picture = TestSignalPicture::render(result.analysis, named.getFileName() + "  |  test signal  |  "
@@ -120,18 +139,8 @@ int runTestSignalMeasure(const MeasureOptions& options, CommandContext& context,
     if (options.reportToStandardOutput)
         context.dataStream() << report.toStdString() << std::flush;
 
-    // Said once everything has succeeded, so that a failure prints nothing but its error line.
-    if (recognised)
-        context.out << "Recognised the test signal in " << options.xFile.getFileName().toStdString()
-                    << ": measuring it as a test signal (as with --test-signal)" << std::endl;
-    if (recording.channelsRead.isNotEmpty())
-        context.out << recording.channelsRead.toStdString() << std::endl;
-    const auto& l = result.location;
-    context.out << "Measured the test signal (version " << TestSignal::kVersion << ", found "
-                << juce::String(static_cast<double>(l.markerStart()) / recording.sampleRate, 3).toStdString()
-                << " s into the recording, " << juce::String(static_cast<double>(l.layout.stepLength) / l.layout.rate, 1).toStdString()
-                << " s per step): " << options.settings.algorithmName.toStdString() << ", "
-                << TestSignal::kCaptureLength << " samples per step, smoothing " << options.settings.smoothing << std::endl;
+    for (const auto& line : preamble)
+        context.out << line.toStdString() << std::endl;
     printWritten(context, options);
     for (const auto& line : lines)
         context.out << line.toStdString() << std::endl;
