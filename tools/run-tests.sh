@@ -45,7 +45,7 @@ echo "== Tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$ONDREL_SOURCE_DIR/tools/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$ONDREL_SOURCE_DIR/tools/lsan.supp"
-# The audio-interface tests (label jack) run once, in the release stage: a sanitized program misses the dummy JACK
-# server's periods, which the tests rightly count as dropouts; the player they drive is in the unit tests here too.
+# The audio-interface tests (label jack) run once, in the release stage: they depend on keeping up with the dummy JACK
+# server's periods, which the sanitizers slow several times; the signal player they drive is in the unit tests here.
 ondrel_with_display ctest --test-dir "$sanitizer_dir" --output-on-failure --parallel "$ONDREL_JOBS" --timeout 900 \
     --label-exclude "host|jack"
