@@ -15,17 +15,7 @@ namespace
 {
 constexpr double kRate = 48000.0;
 
-const std::vector<float>& writtenSignal()
-{
-    static const std::vector<float> signal = [] {
-        test_support::ScratchFolder scratch;
-        const auto run = tool_test::run({ "signal", "-o", "test.wav" }, scratch.get());
-        EXPECT_EQ(run.status, 0) << run.err;
-        const auto channels = tool_test::readAudio(scratch.get().getChildFile("test.wav"));
-        return channels.size() == 1 ? channels[0] : std::vector<float>();
-    }();
-    return signal;
-}
+using tool_test::writtenSignal;
 
 tool_test::RunResult measure(const FilteredDevices::Device& device, const juce::File& folder)
 {

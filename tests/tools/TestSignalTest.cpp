@@ -21,18 +21,7 @@ constexpr double kLatency = 0.83;   // samples the devices' output lags their in
 constexpr double kLatencyTolerance = 0.01;
 constexpr int kSincReach = 32;      // taps each side of the fractional delay
 
-// The file `signal` writes, read back as the DAW would play it.
-const std::vector<float>& writtenSignal()
-{
-    static const std::vector<float> signal = [] {
-        test_support::ScratchFolder scratch;
-        const auto run = tool_test::run({ "signal", "-o", "test.wav" }, scratch.get());
-        EXPECT_EQ(run.status, 0) << run.err;
-        const auto channels = tool_test::readAudio(scratch.get().getChildFile("test.wav"));
-        return channels.size() == 1 ? channels[0] : std::vector<float>();
-    }();
-    return signal;
-}
+using tool_test::writtenSignal;
 
 double kaiser(double u) // u in -1..1
 {

@@ -8,6 +8,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -128,5 +130,17 @@ inline juce::StringArray fileNamesIn(const juce::File& folder)
         names.add(entry.getFile().getFileName());
     names.sort(false);
     return names;
+}
+// The file `signal` writes, read back as the DAW would play it (once per test program).
+inline const std::vector<float>& writtenSignal()
+{
+    static const std::vector<float> signal = [] {
+        test_support::ScratchFolder scratch;
+        const auto result = run({ "signal", "-o", "test.wav" }, scratch.get());
+        EXPECT_EQ(result.status, 0) << result.err;
+        const auto channels = readAudio(scratch.get().getChildFile("test.wav"));
+        return channels.size() == 1 ? channels[0] : std::vector<float>();
+    }();
+    return signal;
 }
 } // namespace tool_test
