@@ -1,6 +1,9 @@
 // What the editor tells the user about a measurement on the status line: "Detect Latency" and the verdict after each
 // refit.
 #include "EditorFixture.h"
+#include "support/ReviewImages.h"
+
+#include <limits>
 
 namespace
 {
@@ -34,18 +37,25 @@ TEST_F(EditorDiagnosticsTest, EachRefitPutsItsVerdictOnTheStatusLine)
         const char* what;
         double frequency;
         const char* verdictStart; // empty: a sound capture says nothing
+        std::int64_t infiniteAt;  // a sample of Y a host delivered as infinity, counted in this case's 20000; -1: none
     };
     const Case cases[] = {
-        { "a tone that divides the sample rate", 1000.0, "Only 25 input levels were measured" },
-        { "997 Hz, aligned", 997.0, "" },
+        { "a tone that divides the sample rate", 1000.0, "Only 25 input levels were measured", -1 },
+        { "997 Hz, aligned", 997.0, "", -1 },
+        { "997 Hz with one infinite sample on Y", 997.0, "Left out 1 pair of 16384: Y held 1 NaN or infinite sample.",
+          15000 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         const double frequency = c.frequency;
+        const auto infiniteAt = c.infiniteAt;
         setPlain(ParameterIds::captureLength, 0); // 16k
         feed(20000, [frequency](std::int64_t i) { return toneAt(frequency, (double) i); },
-             [frequency](std::int64_t i) { return std::tanh(3.0 * toneAt(frequency, (double) i)); });
+             [frequency, infiniteAt](std::int64_t i) {
+                 return i % 20000 == infiniteAt ? std::numeric_limits<double>::infinity()
+                                        : std::tanh(3.0 * toneAt(frequency, (double) i));
+             });
         auto& ed = openEditor();
         ed.getTooltipPanel().setStatusMessage("left over");
 
@@ -56,6 +66,12 @@ TEST_F(EditorDiagnosticsTest, EachRefitPutsItsVerdictOnTheStatusLine)
         if (*c.verdictStart == 0)
         {
             EXPECT_TRUE(ed.getTooltipPanel().getStatusMessage().isEmpty()) << ed.getTooltipPanel().getStatusMessage();
+        }
+        if (c.infiniteAt >= 0)
+        {
+            pumpMessagesFor(std::chrono::milliseconds(300)); // the status line shows its message on its own timer
+            test_support::saveReviewPng(ed.createComponentSnapshot(ed.getLocalBounds()), "editor-renders",
+                                        "editor-frozen-left-out");
         }
 
         click(ed.getControlStrip().getPlayButton());
