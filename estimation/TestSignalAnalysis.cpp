@@ -217,6 +217,7 @@ TestSignalAnalysis TestSignalAnalyser::analyse(const TestSignalLocation& locatio
             a.presetCurve.assign(capture.smoothedBins.begin(), capture.smoothedBins.begin() + kCurveGridSize);
             // The reference's diagnostics judge the preset's own fit, as an ordinary capture's do.
             referenceFit = capture.rawBins;
+            a.presetRawFit = capture.rawBins;
             a.steps.back().diagnosis = CaptureDiagnostics::analyse(steps[s].x, steps[s].y, referenceFit);
         }
     }

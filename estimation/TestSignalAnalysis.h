@@ -38,6 +38,7 @@ struct TestSignalAnalysis
     std::string error;
     std::vector<TestSignalStepResult> steps; // in the signal's order
     std::vector<double> presetCurve;         // the reference step fitted with the asked algorithm and smoothing
+    std::vector<double> presetRawFit;        // the same fit before smoothing (the plug-in re-smooths it)
     // Inputs (recording units) where the reference curve jumps; the comparisons leave out jumpBand on either side.
     std::vector<double> jumps;
     double jumpBand = 0.0;

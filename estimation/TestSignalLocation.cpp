@@ -128,6 +128,11 @@ bool TestSignalLocator::holdsMarker(const std::vector<float>& dry, double rate)
     return findMarker(dry, TestSignal::layout(rate)).found;
 }
 
+double TestSignalLocator::markerScore(const std::vector<float>& signal, double rate)
+{
+    return findMarker(signal, TestSignal::layout(rate)).score;
+}
+
 TestSignalLocation TestSignalLocator::locate(const std::vector<float>& dry, const std::vector<float>& wet, double rate)
 {
     TestSignalLocation location;

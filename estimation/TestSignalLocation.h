@@ -54,5 +54,8 @@ public:
 
     // Only the marker search on the dry signal: true when it holds the test signal's marker.
     static bool holdsMarker(const std::vector<float>& dry, double rate);
+    // The marker search's best normalised correlation, 0..1: a device's output that carries the marker scores lower
+    // than its input (its harmonics), yet far above noise or a tone.
+    static double markerScore(const std::vector<float>& signal, double rate);
 };
 } // namespace Service

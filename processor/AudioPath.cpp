@@ -2,8 +2,9 @@
 // No lock, no allocation once prepareToPlay has sized the scratch buffer.
 #include "processor/PluginAudioProcessor.h"
 
-void PluginAudioProcessor::prepareToPlay(double, int maximumExpectedSamplesPerBlock)
+void PluginAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    testSignalRecorder.prepare(sampleRate);
     const int channels = juce::jmax(getTotalNumInputChannels(), getTotalNumOutputChannels());
     doubleBuffer.setSize(channels, maximumExpectedSamplesPerBlock, false, false, true);
     historyBuffer.reset();
@@ -47,6 +48,15 @@ void PluginAudioProcessor::processDoubleBlock(juce::AudioBuffer<double>& buffer,
     const double* y = firstChannelOfInputBus(buffer, 0);
     const double* x = firstChannelOfInputBus(buffer, 1);
     const int samples = buffer.getNumSamples();
+
+    testSignalRecorder.write(x, y, samples);
+    if (auto* head = getPlayHead())
+    {
+        const auto position = head->getPosition();
+        transport.store(! position.hasValue() ? Transport::unknown
+                        : position->getIsPlaying() ? Transport::playing
+                                                   : Transport::stopped);
+    }
 
     if (y != nullptr && x != nullptr)
     {

@@ -5,6 +5,7 @@
 
 #include "presets/PresetManager.h"
 #include "processor/StereoHistoryBuffer.h"
+#include "processor/TestSignalRecorder.h"
 #include "processor/TransferFunctionTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -60,6 +61,11 @@ public:
     // Counts the refits delivered, so that a listener tells a new capture from a re-smoothing or a loaded preset.
     int getRefitsDelivered() const noexcept { return refitsDelivered; }
 
+    // Shows a curve fitted elsewhere (the test signal's reference step) as a refit's: raw for re-smoothing, smoothed
+    // as shown; snapshotX/Y become the frozen capture that a change of algorithm or length refits. Message thread.
+    void showFittedCurve(std::vector<double> raw, const std::vector<double>& smoothed, std::vector<double> snapshotX,
+                         std::vector<double> snapshotY, const juce::String& verdict);
+
     // The preset manager's load hook: replaces the live curve with a preset's, or leaves it when the bytes are no preset.
     void restoreTransferFunction(const void* data, int size);
 
@@ -71,6 +77,11 @@ public:
     TransferFunctionTable transferFunction;
     std::function<void()> onTransferFunctionChanged;
     std::atomic<bool> sidechainActive { false };
+    // The test signal as it plays, recorded while the editor is open (it opens and closes the recording).
+    TestSignalRecorder testSignalRecorder;
+    // The host's transport as the last block saw it.
+    enum class Transport { unknown, playing, stopped };
+    std::atomic<Transport> transport { Transport::unknown };
 
     // The unsmoothed curve of the last successful refit, kept for re-smoothing.
     std::vector<double> rawBins;
@@ -96,6 +107,7 @@ private:
     std::thread refitThread;
     std::atomic<bool> refitRunning { false };
     bool refitPending = false;
+    int snapshotNumber = 0; // raised when showFittedCurve replaces the frozen capture
     juce::String captureVerdict;
     int refitsDelivered = 0;
     // Shared with queued refit results, which find it false once the processor is gone.

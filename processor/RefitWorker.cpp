@@ -19,6 +19,7 @@ struct RefitResult
     TransferFunctionCaptureService::CaptureResult capture;
     juce::String verdict; // the most consequential of the capture's verdicts; empty when it looks sound
     bool spoiled = false;  // too many bad samples to fit: the status line says so and the curve stays
+    int snapshot = 0;      // the frozen capture it was fitted from; a newer one makes it stale
 };
 
 namespace
@@ -98,8 +99,9 @@ void PluginAudioProcessor::refitTransferFunction()
         refitThread = std::thread([this, alive = aliveFlag, aligned = std::move(aligned),
                                    windowX = newest(captureBufferX, captureLength),
                                    windowY = newest(captureBufferY, captureLength), captureLength, latencyX, latencyY,
-                                   smoothing, strategy]() mutable {
+                                   smoothing, strategy, snapshot = snapshotNumber]() mutable {
             auto result = std::make_shared<RefitResult>();
+            result->snapshot = snapshot;
             const auto screen = leaveOutBadSamples(windowX, windowY, aligned, captureLength, latencyX, latencyY);
             if (screen.enoughLeft())
             {
@@ -133,6 +135,8 @@ void PluginAudioProcessor::deliverRefitResult(RefitResult& result)
 {
     refitRunning.exchange(false);
 
+    if (result.snapshot != snapshotNumber)
+        return; // a curve fitted elsewhere replaced the capture this refit started from
     if (result.capture.success)
     {
         captureVerdict = result.verdict;
@@ -156,6 +160,22 @@ void PluginAudioProcessor::deliverRefitResult(RefitResult& result)
         refitPending = false;
         refitTransferFunction();
     }
+}
+
+void PluginAudioProcessor::showFittedCurve(std::vector<double> raw, const std::vector<double>& smoothed,
+                                           std::vector<double> snapshotX, std::vector<double> snapshotY,
+                                           const juce::String& verdict)
+{
+    ++snapshotNumber;
+    captureBufferX = std::move(snapshotX);
+    captureBufferY = std::move(snapshotY);
+    refitPending = false;
+    captureVerdict = verdict;
+    ++refitsDelivered;
+    rawBins = std::move(raw);
+    hasRawBins = true;
+    confidenceBand.clear();
+    writeSmoothedBinsToTransferFunction(smoothed);
 }
 
 void PluginAudioProcessor::writeSmoothedBinsToTransferFunction(const std::vector<double>& bins)
