@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
 
 namespace
 {
@@ -20,6 +23,8 @@ struct SignalCase
     double stepSeconds;
     const char* options; // what `signal` is given for them; none: its defaults
 };
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.rate << " Hz, " << c.stepSeconds << " s per step"; }
 
 class TestSignalFileBytesTest : public ::testing::TestWithParam<SignalCase>
 {
@@ -50,7 +55,12 @@ TEST_P(TestSignalFileBytesTest, BytesAreWhatTheToolWrites)
 INSTANTIATE_TEST_SUITE_P(RatesAndSteps, TestSignalFileBytesTest,
                          ::testing::Values(SignalCase { 48000.0, Service::TestSignal::kDefaultStepSeconds, "" },
                                            SignalCase { 44100.0, 3.0, "--rate=44100 --seconds-per-step=3" },
-                                           SignalCase { 96000.0, 2.5, "--rate=96000 --seconds-per-step=2.5" }));
+                                           SignalCase { 96000.0, 2.5, "--rate=96000 --seconds-per-step=2.5" }),
+                         [](const ::testing::TestParamInfo<SignalCase>& named) {
+                             // "Rate96000Step25": the rate and the step in tenths of a second.
+                             return "Rate" + std::to_string(static_cast<int>(named.param.rate)) + "Step"
+                                    + std::to_string(static_cast<int>(std::lround(named.param.stepSeconds * 10.0)));
+                         });
 
 TEST(TestSignalFileTest, EveryStepChoiceIsOneTheToolAccepts)
 {
