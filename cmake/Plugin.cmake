@@ -70,6 +70,7 @@ target_include_directories(OndrelDurud
 include(${PROJECT_SOURCE_DIR}/plugin/sources.cmake)
 include(${PROJECT_SOURCE_DIR}/processor/sources.cmake)
 include(${PROJECT_SOURCE_DIR}/presets/sources.cmake)
+include(${PROJECT_SOURCE_DIR}/reports/sources.cmake)
 include(${PROJECT_SOURCE_DIR}/update/sources.cmake)
 include(${PROJECT_SOURCE_DIR}/editor/sources.cmake)
 include(${PROJECT_SOURCE_DIR}/visualisation/sources.cmake)

@@ -4,13 +4,13 @@
 #include "CurveFiles.h"
 #include "CurvePicture.h"
 #include "DemoDevice.h"
-#include "DiagnosticsReport.h"
 #include "Inspection.h"
 #include "Measurement.h"
 #include "TestSignalMeasurement.h"
 
 #include "OndrelVersion.h"
 #include "processor/StereoHistoryBuffer.h"
+#include "reports/DiagnosticsReport.h"
 
 #include <ostream>
 
@@ -140,7 +140,7 @@ int runMeasure(const MeasureOptions& options, CommandContext& context)
         files.add(options.csv, utf8(CurveFiles::csvText(result.curve, result.band)));
     stagePicture(files, options.png, result.curve,
                  measurementPicture(options.output != juce::File() ? options.output : options.xFile, result));
-    const auto report = DiagnosticsReport::json(result.diagnosis, result.band);
+    const auto report = Service::DiagnosticsReport::json(result.diagnosis, result.band);
     if (options.report != juce::File())
         files.add(options.report, utf8(report));
     if (const auto error = files.commit(); error.isNotEmpty())
@@ -155,7 +155,7 @@ int runMeasure(const MeasureOptions& options, CommandContext& context)
         context.out << recording.channelsRead.toStdString() << std::endl;
     context.out << "Measured " << describeSettings(settings).toStdString() << std::endl;
     printWritten(context, options);
-    for (const auto& line : DiagnosticsReport::lines(result.diagnosis))
+    for (const auto& line : Service::DiagnosticsReport::lines(result.diagnosis))
         context.out << line.toStdString() << std::endl;
     return kExitOk;
 }

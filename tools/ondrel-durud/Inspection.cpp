@@ -1,11 +1,11 @@
 #include "Inspection.h"
 
-#include "DiagnosticsReport.h"
 #include "Monotony.h"
 
 #include "presets/PresetSerializationService.h"
 #include "presets/ValueTreeReader.h"
 #include "presets/ZlibPayload.h"
+#include "reports/DiagnosticsReport.h"
 
 #include <cmath>
 
@@ -115,6 +115,6 @@ juce::String Inspection::describe(const PresetReport& report, const juce::File& 
         text << "no (first reversal at input " << juce::String(input, 4) << ")";
     }
     return text << "\n"
-                << "Harmonics:       " << DiagnosticsReport::harmonicsText(report.harmonics) << "\n";
+                << "Harmonics:       " << Service::DiagnosticsReport::harmonicsText(report.harmonics) << "\n";
 }
 } // namespace ondrel_cli

@@ -7,7 +7,9 @@
 #include "FilterModelReport.h"
 #include "TestSignalMeasurement.h"
 #include "TestSignalPicture.h"
-#include "TestSignalReport.h"
+
+#include "reports/TestSignalFile.h"
+#include "reports/TestSignalReport.h"
 
 #include <cmath>
 #include <ostream>
@@ -52,7 +54,7 @@ juce::MemoryBlock utf8(const juce::String& text) { return juce::MemoryBlock(text
 
 int runSignal(const SignalOptions& options, CommandContext& context)
 {
-    auto bytes = TestSignalMeasurement::wavBytes(options.rate, options.stepSeconds);
+    auto bytes = Service::TestSignalFile::wavBytes(options.rate, options.stepSeconds);
     if (bytes.isEmpty())
         return fail(context, "the test signal could not be encoded");
     StagedFiles files;
@@ -97,8 +99,8 @@ int runTestSignalMeasure(const MeasureOptions& options, CommandContext& context,
 int writeTestSignalResult(const TestSignalResult& result, const MeasureOptions& options, CommandContext& context,
                           const juce::File& fallbackName, const juce::StringArray& preamble)
 {
-    auto lines = TestSignalReport::lines(result.location, result.analysis);
-    auto report = TestSignalReport::json(result.location, result.analysis);
+    auto lines = Service::TestSignalReport::lines(result.location, result.analysis);
+    auto report = Service::TestSignalReport::json(result.location, result.analysis);
     markHandLatency(result, lines, report);
     // With the filter model the preset is the curve between the filters; a refused model leaves the plain one.
     const bool core = result.filters && ! result.model.presetCurve.empty();

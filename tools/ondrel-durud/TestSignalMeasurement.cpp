@@ -94,26 +94,6 @@ juce::String seconds(std::int64_t samples, double rate, int decimals = 3)
 
 } // namespace
 
-juce::MemoryBlock TestSignalMeasurement::wavBytes(double rate, double stepSeconds)
-{
-    const auto samples = TestSignal::generate(TestSignal::layout(rate, stepSeconds));
-    juce::MemoryBlock block;
-    {
-        auto* stream = new juce::MemoryOutputStream(block, false);
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream, rate, 1, 32, {}, 0));
-        if (writer == nullptr)
-        {
-            delete stream;
-            return {};
-        }
-        const float* channels[] = { samples.data() };
-        if (! writer->writeFromFloatArrays(channels, 1, static_cast<int>(samples.size())))
-            return {};
-    }
-    return block;
-}
-
 Recording TestSignalMeasurement::load(const MeasureOptions& options)
 {
     const double rate = rateOf(options.xFile);

@@ -1,5 +1,5 @@
-// The test signal on the tool's side: writing it as a WAV file, recognising it in a recording, and measuring a
-// recording of it (the steps aligned with the plug-in's own alignment, then the estimation library's analysis).
+// The test signal on the tool's side: recognising it in a recording, and measuring a recording of it (the steps
+// aligned with the plug-in's own alignment, then the estimation library's analysis).
 #pragma once
 
 #include "AudioInput.h"
@@ -37,9 +37,6 @@ struct TestSignalRecognition
 class TestSignalMeasurement
 {
 public:
-    // The signal as a 32-bit float mono WAV file's bytes.
-    static juce::MemoryBlock wavBytes(double rate, double stepSeconds);
-
     // Both recordings from their start, as much as a test signal needs, screened for bad samples.
     static Recording load(const MeasureOptions& options);
 

@@ -1,15 +1,14 @@
-#include "TestSignalReport.h"
+#include "reports/TestSignalReport.h"
 
-#include "DiagnosticsReport.h"
+#include "reports/DiagnosticsReport.h"
 
+#include <algorithm>
 #include <cmath>
 
-namespace ondrel_cli
+namespace Service
 {
 namespace
 {
-using Service::TestSignal;
-
 juce::var object(std::initializer_list<std::pair<const char*, juce::var>> fields)
 {
     auto* o = new juce::DynamicObject();
@@ -23,12 +22,12 @@ juce::var number(double value) { return std::isfinite(value) ? juce::var(value) 
 
 juce::String db(double value) { return std::isfinite(value) ? juce::String(value, 1) + " dB" : juce::String("-"); }
 
-juce::String stepLabel(const Service::TestSignalStep& step)
+juce::String stepLabel(const TestSignalStep& step)
 {
     return juce::String(step.frequency, 0) + " Hz at " + juce::String(step.dbfs, 0) + " dBFS";
 }
 
-juce::var stepEntry(const Service::TestSignalStepResult& step, const char* key, double value)
+juce::var stepEntry(const TestSignalStepResult& step, const char* key, double value)
 {
     return object({ { key, value },
                     { "invariance_db", number(step.invarianceDb) },
@@ -44,30 +43,42 @@ juce::Array<juce::var> levelsDb(const std::array<double, 4>& values)
 }
 } // namespace
 
-Service::CaptureDiagnosis TestSignalReport::referenceDiagnosis(const Service::TestSignalLocation& location,
-                                                               const Service::TestSignalAnalysis& analysis)
+CaptureDiagnosis TestSignalReport::referenceDiagnosis(const TestSignalLocation& location,
+                                                      const TestSignalAnalysis& analysis)
 {
     auto d = analysis.reference().diagnosis;
-    Service::LatencyCheckInput latency;
+    LatencyCheckInput latency;
     latency.found = true;
     latency.estimatedX = latency.appliedX = std::max(0.0, location.latency);
     latency.estimatedY = latency.appliedY = std::max(0.0, -location.latency);
     latency.inverted = location.inverted;
-    d.latency = Service::CaptureDiagnostics::latency(latency);
+    d.latency = CaptureDiagnostics::latency(latency);
     return d;
 }
 
-juce::StringArray TestSignalReport::lines(const Service::TestSignalLocation& location,
-                                          const Service::TestSignalAnalysis& a)
+juce::String TestSignalReport::latencyLine(const TestSignalLocation& location)
+{
+    return "Latency from the marker: " + juce::String(std::fabs(location.latency), 3) + " samples ("
+           + (location.latency >= 0.0 ? "Y late, used as latency X" : "X late, used as latency Y") + "), uncertainty "
+           + juce::String(location.uncertainty, 3) + " samples" + (location.inverted ? "; the device inverts" : "")
+           + (location.latencyOrder > 1 ? "; read from the response's harmonic " + juce::String(location.latencyOrder)
+                                              + ", which carries more of it than the fundamental"
+                                              + (location.latencyOrder % 2 == 0 ? " (an even curve)" : "")
+                                        : juce::String());
+}
+
+juce::StringArray TestSignalReport::verdicts(const TestSignalAnalysis& analysis)
 {
     juce::StringArray out;
-    out.add("Latency from the marker: " + juce::String(std::fabs(location.latency), 3) + " samples ("
-            + (location.latency >= 0.0 ? "Y late, used as latency X" : "X late, used as latency Y") + "), uncertainty "
-            + juce::String(location.uncertainty, 3) + " samples" + (location.inverted ? "; the device inverts" : "")
-            + (location.latencyOrder > 1 ? "; read from the response's harmonic " + juce::String(location.latencyOrder)
-                                               + ", which carries more of it than the fundamental"
-                                               + (location.latencyOrder % 2 == 0 ? " (an even curve)" : "")
-                                         : juce::String()));
+    for (const auto& verdict : analysis.verdicts)
+        out.add(juce::String(verdict));
+    return out;
+}
+
+juce::StringArray TestSignalReport::lines(const TestSignalLocation& location, const TestSignalAnalysis& a)
+{
+    juce::StringArray out;
+    out.add(latencyLine(location));
     if (! a.jumps.empty())
     {
         juce::StringArray inputs;
@@ -108,12 +119,12 @@ juce::StringArray TestSignalReport::lines(const Service::TestSignalLocation& loc
                         // The preset's own fit, not the step fit the step lines above report.
                         ? "Reference step residual of the preset's fit: " + line.fromFirstOccurrenceOf(": ", false, false)
                         : "Reference step " + line.substring(0, 1).toLowerCase() + line.substring(1));
-    for (const auto& verdict : a.verdicts)
-        out.add("Verdict: " + juce::String(verdict));
+    for (const auto& verdict : verdicts(a))
+        out.add("Verdict: " + verdict);
     return out;
 }
 
-juce::String TestSignalReport::json(const Service::TestSignalLocation& location, const Service::TestSignalAnalysis& a)
+juce::String TestSignalReport::json(const TestSignalLocation& location, const TestSignalAnalysis& a)
 {
     auto report = juce::JSON::parse(DiagnosticsReport::json(referenceDiagnosis(location, a)));
 
@@ -167,4 +178,4 @@ juce::String TestSignalReport::json(const Service::TestSignalLocation& location,
         o->setProperty("test_signal", section);
     return juce::JSON::toString(report, false, 6) + "\n";
 }
-} // namespace ondrel_cli
+} // namespace Service

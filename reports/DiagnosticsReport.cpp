@@ -1,9 +1,9 @@
-#include "DiagnosticsReport.h"
+#include "reports/DiagnosticsReport.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace ondrel_cli
+namespace Service
 {
 namespace
 {
@@ -21,9 +21,9 @@ juce::var object(std::initializer_list<std::pair<const char*, juce::var>> fields
 juce::var finiteOrNull(double value) { return std::isfinite(value) ? juce::var(value) : juce::var(); }
 
 // The checks of whether the recordings can be a measurement; a tone's distortion is null when the signal is no tone.
-juce::var recordingObject(const Service::RecordingDiagnosis& r)
+juce::var recordingObject(const RecordingDiagnosis& r)
 {
-    const auto distortion = [](const Service::RecordingDiagnosis::Tone& t) {
+    const auto distortion = [](const RecordingDiagnosis::Tone& t) {
         return t.frequency > 0.0 ? finiteOrNull(t.distortionDb) : juce::var();
     };
     return object({ { "x_clipped_samples", static_cast<juce::int64>(r.x.samples) },
@@ -40,7 +40,7 @@ juce::var recordingObject(const Service::RecordingDiagnosis& r)
 juce::var estimateOrNull(bool estimated, double value) { return estimated ? juce::var(value) : juce::var(); }
 } // namespace
 
-juce::String DiagnosticsReport::harmonicsText(const Service::CaptureDiagnosis::Harmonics& harmonics)
+juce::String DiagnosticsReport::harmonicsText(const CaptureDiagnosis::Harmonics& harmonics)
 {
     juce::StringArray parts;
     if (harmonics.fundamentalAbsent)
@@ -54,7 +54,7 @@ juce::String DiagnosticsReport::harmonicsText(const Service::CaptureDiagnosis::H
     return parts.joinIntoString(", ");
 }
 
-juce::StringArray DiagnosticsReport::lines(const Service::CaptureDiagnosis& d)
+juce::StringArray DiagnosticsReport::lines(const CaptureDiagnosis& d)
 {
     juce::StringArray out;
     const auto& l = d.latency;
@@ -89,7 +89,7 @@ juce::StringArray DiagnosticsReport::lines(const Service::CaptureDiagnosis& d)
     return out;
 }
 
-juce::String DiagnosticsReport::json(const Service::CaptureDiagnosis& d, const std::vector<double>& band)
+juce::String DiagnosticsReport::json(const CaptureDiagnosis& d, const std::vector<double>& band)
 {
     const auto& l = d.latency;
     const auto& c = d.coverage;
@@ -149,4 +149,4 @@ juce::String DiagnosticsReport::json(const Service::CaptureDiagnosis& d, const s
     }
     return juce::JSON::toString(report, false, 6) + "\n";
 }
-} // namespace ondrel_cli
+} // namespace Service

@@ -1,0 +1,58 @@
+#include "reports/TestSignalFile.h"
+
+#include "estimation/TestSignal.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <memory>
+
+namespace Service
+{
+namespace
+{
+// Longer steps give more settling and more samples for the same analysed window; these cover the range in a few
+// steps a user can tell apart.
+constexpr double kStepSecondsChoices[] = { 2.0, 3.0, 5.0, 10.0 };
+
+static_assert(kStepSecondsChoices[0] == TestSignal::kDefaultStepSeconds, "the first choice is the default");
+static_assert(kStepSecondsChoices[0] >= TestSignal::kMinStepSeconds
+                  && kStepSecondsChoices[std::size(kStepSecondsChoices) - 1] <= TestSignal::kMaxStepSeconds,
+              "every choice is a duration the signal allows");
+} // namespace
+
+juce::MemoryBlock TestSignalFile::wavBytes(double rate, double stepSeconds)
+{
+    const auto samples = TestSignal::generate(TestSignal::layout(rate, stepSeconds));
+    juce::MemoryBlock block;
+    {
+        auto* stream = new juce::MemoryOutputStream(block, false);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream, rate, 1, 32, {}, 0));
+        if (writer == nullptr)
+        {
+            delete stream;
+            return {};
+        }
+        const float* channels[] = { samples.data() };
+        if (! writer->writeFromFloatArrays(channels, 1, static_cast<int>(samples.size())))
+            return {};
+    }
+    return block;
+}
+
+std::vector<double> TestSignalFile::stepSecondsChoices()
+{
+    return { std::begin(kStepSecondsChoices), std::end(kStepSecondsChoices) };
+}
+
+juce::String TestSignalFile::fileName(double rate, double stepSeconds)
+{
+    // Tenths, the resolution the signal's step duration has.
+    const auto tenths = static_cast<int>(std::lround(stepSeconds * 10.0));
+    const auto step = tenths % 10 == 0 ? juce::String(tenths / 10) : juce::String(tenths / 10.0, 1);
+    return "ondrel-test-signal-" + juce::String(static_cast<int>(std::lround(rate))) + "Hz-" + step + "s.wav";
+}
+} // namespace Service
