@@ -345,12 +345,14 @@ TEST(TestSignalReportCard, LiesInThePlotAndEveryVerdictIsShownWholeAtEverySizeAn
     {
         const char* name;
         TestSignalReportView view;
+        bool pictureEverywhere; // few enough texts that even the smallest editor keeps the picture
     };
     const Report reports[] = {
-        { "static", reportFor(staticAnalysis(), "Test signal: static") },
-        { "level-dependent", reportFor(levelDependentAnalysis(), "Test signal: the curve depends on level") },
-        { "crowded", crowded },
-        { "no-analysis", { "Test signal: not analysed", "", { "The recording stops before the last step." }, nullptr } },
+        { "static", reportFor(staticAnalysis(), "Test signal: static"), true },
+        { "level-dependent", reportFor(levelDependentAnalysis(), "Test signal: the curve depends on level"), true },
+        { "crowded", crowded, false },
+        { "no-analysis", { "Test signal: not analysed", "", { "The recording stops before the last step." }, nullptr },
+          false },
     };
     for (const auto& size : kEditorSizes)
         for (const auto& r : reports)
@@ -383,6 +385,10 @@ TEST(TestSignalReportCard, LiesInThePlotAndEveryVerdictIsShownWholeAtEverySizeAn
                 {
                     EXPECT_TRUE(card.getLocalBounds().contains(curves.getBounds())) << where;
                     EXPECT_GE(curves.getHeight(), TestSignalCurvesView::kMinHeight) << where;
+                }
+                if (r.pictureEverywhere)
+                {
+                    EXPECT_TRUE(curves.isVisible()) << where;
                 }
                 // A large editor has room for the whole picture whenever there is an analysis to draw.
                 if (size.height >= 1000)
@@ -418,6 +424,27 @@ TEST(TestSignalReportCard, InASmallPlotThePictureGivesWayBeforeAnyText)
     EXPECT_FALSE(card.getCurvesView().isVisible());
     EXPECT_EQ(card.getShownTexts().size(), (size_t) view.verdicts.size() + 2);
     expectTextsFit(card, card.getShownTexts(), { card.getCloseButton().getBounds() }, "no picture");
+}
+
+TEST(TestSignalCards, APlotWithNoRoomGivesAnEmptyCardAndNothingBreaks)
+{
+    TestSignalProgressCard progress;
+    progress.setProgress("Step 1 of 9: 997 Hz at -24 dBFS", 0.5, 20.0);
+    TestSignalReportCard report;
+    report.setReport(reportFor(levelDependentAnalysis(), "Test signal: the curve depends on level"));
+    for (const auto plot : { juce::Rectangle<int>(), juce::Rectangle<int>(0, 0, 20, 20), juce::Rectangle<int>(5, 5, 40, 300) })
+    {
+        for (auto* card : std::initializer_list<juce::Component*> { &progress, &report })
+        {
+            const auto bounds = card == &progress ? progress.boundsWithin(plot) : report.boundsWithin(plot);
+            EXPECT_TRUE(bounds.isEmpty() || plot.reduced(dialog_card::kPlotMargin).contains(bounds)) << plot.toString();
+            EXPECT_GE(bounds.getWidth(), 0);
+            EXPECT_GE(bounds.getHeight(), 0);
+            card->setBounds(bounds);
+            if (! bounds.isEmpty())
+                snapshot(*card);
+        }
+    }
 }
 
 // A real click: mouse down and up through the window's peer at the button's centre, hit-tested as a user's click.
