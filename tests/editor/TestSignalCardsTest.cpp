@@ -341,6 +341,13 @@ TEST(TestSignalReportCard, LiesInThePlotAndEveryVerdictIsShownWholeAtEverySizeAn
                          "only near 997 Hz.");
     crowded.verdicts.add("The device drifts: the first and last 0 dBFS 997 Hz curves lie -30.2 dB of the output range "
                          "apart; let it settle and record again.");
+    // More still: two verdicts on the recording itself in front, as the analysis puts them. At the smallest editor
+    // these need the card's tighter spacing and type.
+    auto overfull = crowded;
+    overfull.verdicts.insert(0, "The output reaches full scale in 312 places: the recording is clipped, so the curve "
+                                "near full scale shows the recorder, not the device; record again with less gain.");
+    overfull.verdicts.insert(1, "X and Y hold nearly the same signal: the sidechain may carry the device's output as "
+                                "well; check the routing of both inputs and record again.");
     struct Report
     {
         const char* name;
@@ -351,6 +358,7 @@ TEST(TestSignalReportCard, LiesInThePlotAndEveryVerdictIsShownWholeAtEverySizeAn
         { "static", reportFor(staticAnalysis(), "Test signal: static"), true },
         { "level-dependent", reportFor(levelDependentAnalysis(), "Test signal: the curve depends on level"), true },
         { "crowded", crowded, false },
+        { "overfull", overfull, false },
         { "no-analysis", { "Test signal: not analysed", "", { "The recording stops before the last step." }, nullptr },
           false },
     };
