@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -62,7 +63,7 @@ juce::Font headingFont()
 
 bool drawable(const TestSignalStepResult& step)
 {
-    return step.success && step.peakX > 0.0 && !step.curve.empty();
+    return step.success && step.peakX > 0.0 && ! step.curve.empty();
 }
 
 bool usable(const TestSignalAnalysis& analysis)
@@ -125,15 +126,15 @@ int TestSignalCurvesView::preferredHeight(int width)
 
 std::optional<TestSignalCurvesView::Deviation> TestSignalCurvesView::largestDeviation(const TestSignalAnalysis& a)
 {
-    if (!usable(a))
+    if (! usable(a))
         return std::nullopt;
     std::optional<Deviation> largest;
     for (std::size_t s = 0; s < a.steps.size(); ++s)
     {
-        if (s == TestSignal::kReferenceStep || !drawable(a.steps[s]))
+        if (s == TestSignal::kReferenceStep || ! drawable(a.steps[s]))
             continue;
         const auto d = Service::TestSignalAnalyser::largestDistance(a.steps[s], a.reference(), a.jumps, a.jumpBand);
-        if (std::isfinite(d.x) && (!largest || d.db > largest->db))
+        if (std::isfinite(d.x) && (! largest || d.db > largest->db))
             largest = Deviation { s, d.x, d.db };
     }
     return largest;
@@ -182,7 +183,7 @@ juce::Point<float> TestSignalCurvesView::place(juce::Rectangle<float> plot, doub
 
 std::optional<juce::Point<float>> TestSignalCurvesView::getMarkedPoint() const
 {
-    if (analysis == nullptr || !deviation)
+    if (analysis == nullptr || ! deviation)
         return std::nullopt;
     const bool level = deviation->step < TestSignal::kLevelSteps;
     const auto plot = level ? panels().levelPlot : panels().frequencyPlot;
@@ -201,7 +202,7 @@ juce::Path curvePath(const TestSignalStepResult& step, const std::function<juce:
     {
         const double x = step.peakX * (2.0 * i / (kPoints - 1) - 1.0);
         const double y = step.at(x);
-        if (!std::isfinite(y))
+        if (! std::isfinite(y))
             continue;
         const auto p = at(x, y);
         started ? path.lineTo(p) : path.startNewSubPath(p);
@@ -307,7 +308,7 @@ void TestSignalCurvesView::paint(juce::Graphics& g)
         for (auto t = traces.rbegin(); t != traces.rend(); ++t)
         {
             const auto& step = steps[t->step];
-            if (!drawable(step))
+            if (! drawable(step))
                 continue;
             const auto path = curvePath(step, at);
             const juce::PathStrokeType stroke(kCurveWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
@@ -346,7 +347,7 @@ void TestSignalCurvesView::paint(juce::Graphics& g)
     // The largest deviation: a stroke from the reference to the deviating curve at that input, a ring on the curve
     // and its size beside it, on the side towards the plot's centre.
     const auto marked = getMarkedPoint();
-    if (!marked || !deviation)
+    if (! marked || ! deviation)
         return;
     const auto plot = deviation->step < TestSignal::kLevelSteps ? p.levelPlot : p.frequencyPlot;
     const auto onReference = place(plot, deviation->x, reference.at(deviation->x));
@@ -376,7 +377,7 @@ void TestSignalCurvesView::paint(juce::Graphics& g)
                               juce::Point<float>(0.0f, upShift) })
     {
         const auto candidate = (centred + shift).constrainedWithin(room);
-        if (!candidate.intersects(ring))
+        if (! candidate.intersects(ring))
         {
             box = candidate;
             break;

@@ -37,7 +37,7 @@ TestSignalProgressCard::~TestSignalProgressCard() = default;
 
 juce::String TestSignalProgressCard::timeLeftText(double secondsLeft)
 {
-    if (!(secondsLeft >= 0.0))
+    if (! (secondsLeft >= 0.0))
         return "Time left: after the first step";
     // Whole seconds, rounded up, so that "0 s left" shows only at the very end.
     const auto seconds = (long long) std::ceil(juce::jmin(secondsLeft, 1.0e6));
@@ -51,7 +51,7 @@ void TestSignalProgressCard::setProgress(const juce::String& newStepText, double
     const double clamped = std::isnan(newFraction) ? 0.0 : juce::jlimit(0.0, 1.0, newFraction);
     const auto newTimeText = timeLeftText(secondsLeft);
     const bool textsChanged = newStepText != stepText || newTimeText != timeText;
-    if (!textsChanged && clamped == fraction)
+    if (! textsChanged && clamped == fraction)
         return;
     stepText = newStepText;
     timeText = newTimeText;

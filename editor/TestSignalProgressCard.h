@@ -22,7 +22,8 @@ public:
     std::function<void()> onCancel;
 
     // fraction: of the whole signal, 0..1 (clamped; NaN counts as 0); secondsLeft < 0 (or NaN): not known yet.
-    // Repaints only what changed, so the owner may call it on every tick.
+    // Repaints only what changed, so the owner may call it on every tick. A step text that needs another line makes
+    // the card want more height: the owner places it again with boundsWithin.
     void setProgress(const juce::String& stepText, double fraction, double secondsLeft);
 
     // Where the card goes inside the plot's area: top centre, kPlotMargin from the edge, as wide as fits up to kWidth

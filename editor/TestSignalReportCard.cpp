@@ -131,7 +131,7 @@ void TestSignalReportCard::layOut()
     blocks = std::move(l.blocks);
     closeButton->setBounds(l.button);
     curves.setBounds(l.picture);
-    curves.setVisible(!l.picture.isEmpty());
+    curves.setVisible(! l.picture.isEmpty());
 }
 
 void TestSignalReportCard::refreshStyles()

@@ -525,6 +525,25 @@ TEST(TestSignalCards, FollowTheTheme)
     EXPECT_TRUE(colourNear(after, DesignTokens::Semantic::color()[7], 6));
     EXPECT_FALSE(colourNear(after, before, 6));
     EXPECT_TRUE(card.getCancelButton().getStyle() == ui_core::TextButtonRoles::NeutralDark());
+
+    // The report in high contrast with the changed hue: its surface and its picture's plot follow, and the render is
+    // kept for review next to the default one.
+    theme.contrastMode = 3;
+    theme.bumpGeneration();
+    TestSignalReportCard report;
+    report.setReport(reportFor(levelDependentAnalysis(), "Test signal: the curve depends on level"));
+    const juce::Rectangle<int> plot { 0, 0, 700, 632 };
+    report.setBounds(report.boundsWithin(plot));
+    report.refreshStyles();
+    const auto image = report.createComponentSnapshot(report.getLocalBounds(), true, 1.0f);
+    test_support::saveReviewPng(renderInPlot(report, plot, 2.0f), kReviewFolder, "report-high-contrast-hue");
+    const auto& colours = DesignTokens::Semantic::color();
+    EXPECT_TRUE(colourNear(image.getPixelAt(report.getWidth() - 6, report.getHeight() / 2), colours[1], 3));
+    const auto& curves = report.getCurvesView();
+    ASSERT_TRUE(curves.isVisible());
+    const auto plotCorner = (curves.getLevelPlot().getTopLeft() + juce::Point<float>(4.0f, 4.0f)).toInt() + curves.getPosition();
+    EXPECT_TRUE(colourNear(image.getPixelAt(plotCorner.x, plotCorner.y), colours[5], 3));
+    EXPECT_TRUE(report.getCloseButton().getStyle() == ui_core::TextButtonRoles::NeutralDark());
     ThemeOverrides::instance().restoreDefaults();
 }
 
