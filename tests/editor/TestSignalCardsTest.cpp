@@ -14,6 +14,9 @@
 #include "support/ReviewImages.h"
 #include "widgets/WidgetTestSupport.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -30,6 +33,7 @@ constexpr std::size_t kLatency = 3;
 constexpr const char* kReviewFolder = "test-signal-cards";
 
 // A recording of the test signal through a device, the wet signal kLatency samples late, analysed as the tool does.
+// A device that returns nothing (one that is not installed) gives an analysis that failed without an error.
 std::shared_ptr<const Service::TestSignalAnalysis> analyseThrough(
     const std::function<std::vector<float>(const std::vector<float>&)>& device)
 {
@@ -37,6 +41,8 @@ std::shared_ptr<const Service::TestSignalAnalysis> analyseThrough(
     std::vector<float> dry(kLead + signal.size() + 4800, 0.0f);
     std::copy(signal.begin(), signal.end(), dry.begin() + kLead);
     const auto output = device(dry);
+    if (output.size() != dry.size())
+        return std::make_shared<Service::TestSignalAnalysis>(); // no device: not analysed, and no error either
     std::vector<float> wet(dry.size(), 0.0f);
     std::copy(output.begin(), output.end() - kLatency, wet.begin() + kLatency);
     const auto location = Service::TestSignalLocator::locate(dry, wet, kRate);
@@ -67,6 +73,39 @@ std::vector<float> compander(const std::vector<float>& in)
         out[n] = (float) std::tanh(3.0 * in[n] * std::pow(std::max(envelope, 1e-3) / fullScale, -3.0 / 24.0));
     }
     return out;
+}
+
+// The test signal through a Debian LV2 effect run by lv2apply (both channels the same, the left one kept): a device
+// nobody here wrote. Empty when lv2apply or the plug-in is not there.
+std::vector<float> throughLv2(const std::vector<float>& dry, const juce::String& uri, const juce::StringArray& controls)
+{
+    const juce::TemporaryFile in(".wav"), out(".wav");
+    {
+        juce::AudioBuffer<float> buffer(2, (int) dry.size());
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom(c, 0, dry.data(), (int) dry.size());
+        std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream>(in.getFile());
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            juce::WavAudioFormat().createWriterFor(stream.get(), kRate, 2, 32, {}, 0));
+        if (writer == nullptr)
+            return {};
+        stream.release();
+        writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples());
+    }
+    juce::StringArray command { "lv2apply", "-i", in.getFile().getFullPathName(), "-o", out.getFile().getFullPathName() };
+    command.addArray(controls);
+    command.add(uri);
+    juce::ChildProcess process;
+    if (! process.start(command) || ! process.waitForProcessToFinish(60000) || process.getExitCode() != 0)
+        return {};
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(out.getFile()));
+    if (reader == nullptr || reader->lengthInSamples != (juce::int64) dry.size())
+        return {};
+    juce::AudioBuffer<float> result(2, (int) dry.size());
+    reader->read(&result, 0, (int) dry.size(), 0, true, true);
+    return { result.getReadPointer(0), result.getReadPointer(0) + dry.size() };
 }
 
 const std::shared_ptr<const Service::TestSignalAnalysis>& staticAnalysis()
@@ -453,6 +492,44 @@ TEST(TestSignalCards, APlotWithNoRoomGivesAnEmptyCardAndNothingBreaks)
                 snapshot(*card);
         }
     }
+}
+
+// The figure the mark shows is the one the verdict gives: the largest level distance is the verdict's "up to".
+void expectMarkAgreesWithTheVerdict(const Service::TestSignalAnalysis& analysis)
+{
+    const auto deviation = TestSignalCurvesView::largestDeviation(analysis);
+    ASSERT_TRUE(deviation.has_value());
+    ASSERT_LT(deviation->step, TestSignal::kReferenceStep) << "a level step departs furthest";
+    const auto figure = "up to " + juce::String(deviation->db, 1) + " dB";
+    const auto verdicts = verdictsOf(analysis);
+    EXPECT_TRUE(std::any_of(verdicts.begin(), verdicts.end(), [&](const juce::String& v) { return v.contains(figure); }))
+        << figure << " in " << verdicts.joinIntoString(" | ");
+}
+
+TEST(TestSignalReportCard, TheMarkedFigureIsTheVerdictsForASyntheticAndADebianCompressor)
+{
+    expectMarkAgreesWithTheVerdict(*levelDependentAnalysis());
+
+    // SWH's SC4 compressor: 4:1 above -20 dB with 10 ms attack and 100 ms release, run by lv2apply.
+    const auto compressor = analyseThrough([](const std::vector<float>& dry) {
+        return throughLv2(dry, "http://plugin.org.uk/swh-plugins/sc4",
+                          { "-c", "threshold", "-20", "-c", "ratio", "4", "-c", "attack", "10", "-c", "release", "100" });
+    });
+    if (! compressor->success && compressor->error.empty())
+        GTEST_SKIP() << "lv2apply or SWH's SC4 is not installed";
+    ASSERT_TRUE(compressor->success) << compressor->error;
+    EXPECT_TRUE(compressor->levelDependent);
+    expectMarkAgreesWithTheVerdict(*compressor);
+
+    TestSignalReportCard card;
+    card.setReport(reportFor(compressor, "Test signal: SC4 compressor"));
+    const EditorSize smallest = kEditorSizes[0];
+    card.setBounds(card.boundsWithin(smallest.plotArea()));
+    expectTextsFit(card, card.getShownTexts(), { card.getCloseButton().getBounds() }, "SC4");
+    EXPECT_EQ(card.getShownTexts().size(), compressor->verdicts.size() + 2);
+    test_support::saveReviewPng(renderInPlot(card, smallest.plotArea(), 2.0f), kReviewFolder, "report-sc4-600x400-x2");
+    card.setBounds(card.boundsWithin({ 0, 0, 900, 900 }));
+    test_support::saveReviewPng(renderInPlot(card, { 0, 0, 900, 900 }, 1.0f), kReviewFolder, "report-sc4-900x900");
 }
 
 // A real click: mouse down and up through the window's peer at the button's centre, hit-tested as a user's click.
