@@ -35,11 +35,16 @@ int gapBelowTitle() { return DesignTokens::Semantic::space()[kGapBelowTitleSpace
 
 juce::TextLayout layoutBody(const juce::String& text, float width, juce::Colour colour)
 {
+    return layoutText(text, bodyFont(), width, colour);
+}
+
+juce::TextLayout layoutText(const juce::String& text, const juce::Font& font, float width, juce::Colour colour)
+{
     juce::AttributedString attributed;
     attributed.setJustification(juce::Justification::topLeft);
     attributed.setWordWrap(juce::AttributedString::byWord);
     attributed.setLineSpacing(kLineSpacing);
-    attributed.append(text, bodyFont(), colour);
+    attributed.append(text, font, colour);
     juce::TextLayout layout;
     layout.createLayout(attributed, juce::jmax(1.0f, width));
     return layout;

@@ -17,6 +17,9 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PresetSaveFlow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReplaceFileDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SaveFileChooser.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TestSignalCurvesView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TestSignalProgressCard.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TestSignalReportCard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckFlow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowFit.cpp)

@@ -149,6 +149,13 @@ std::vector<double> TestSignalAnalyser::findJumps(const TestSignalStepResult& st
 double TestSignalAnalyser::distanceDb(const TestSignalStepResult& a, const TestSignalStepResult& b,
                                       const std::vector<double>& jumps, double band)
 {
+    return largestDistance(a, b, jumps, band).db;
+}
+
+TestSignalAnalyser::Distance TestSignalAnalyser::largestDistance(const TestSignalStepResult& a,
+                                                                 const TestSignalStepResult& b,
+                                                                 const std::vector<double>& jumps, double band)
+{
     double low = std::numeric_limits<double>::infinity(), high = -low;
     for (int i = 0; i < kComparisonPoints; ++i)
     {
@@ -158,16 +165,22 @@ double TestSignalAnalyser::distanceDb(const TestSignalStepResult& a, const TestS
     }
     const double reach = kSharedRange * std::min(a.peakX, b.peakX);
     double largest = 0.0;
+    double where = kNaN;
     for (int i = 0; i < kComparisonPoints; ++i)
     {
         const double x = reach * (2.0 * i / (kComparisonPoints - 1) - 1.0);
         if (std::any_of(jumps.begin(), jumps.end(), [&](double jump) { return std::fabs(x - jump) < band; }))
             continue;
-        largest = std::max(largest, std::fabs(a.at(x) - b.at(x)));
+        const double distance = std::fabs(a.at(x) - b.at(x));
+        if (distance > largest) // a NaN distance (an input a curve does not reach) is passed over
+        {
+            largest = distance;
+            where = x;
+        }
     }
     if (!(high > low) || std::isnan(largest))
-        return 0.0;
-    return largest > 0.0 ? std::max(kFloorDb, 20.0 * std::log10(largest / (high - low))) : kFloorDb;
+        return { 0.0, kNaN };
+    return { largest > 0.0 ? std::max(kFloorDb, 20.0 * std::log10(largest / (high - low))) : kFloorDb, where };
 }
 
 TestSignalAnalyser::AlignedStep TestSignalAnalyser::align(const TestSignalLocation& location,

@@ -101,5 +101,14 @@ public:
     // out the inputs within band of any of jumps.
     static double distanceDb(const TestSignalStepResult& a, const TestSignalStepResult& b,
                              const std::vector<double>& jumps = {}, double band = 0.0);
+
+    // distanceDb and the input (recording units) where it lies; x is NaN when the curves agree at every compared input.
+    struct Distance
+    {
+        double db = 0.0;
+        double x = 0.0;
+    };
+    static Distance largestDistance(const TestSignalStepResult& a, const TestSignalStepResult& b,
+                                    const std::vector<double>& jumps = {}, double band = 0.0);
 };
 } // namespace Service

@@ -2,10 +2,12 @@
 // no test signal at all.
 #include "estimation/SincDelay.h"
 #include "estimation/TestSignal.h"
+#include "estimation/TestSignalAnalysis.h"
 #include "estimation/TestSignalLocation.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -108,5 +110,57 @@ TEST(TestSignalLocator, RecordingsWithoutTheSignalAreRefusedWithoutHarm)
     }
     EXPECT_FALSE(Service::TestSignalLocator::locate(noise, empty, 48000.0).complete);
     EXPECT_FALSE(Service::TestSignalLocator::locate(noise, noise, 0.0).complete);
+}
+} // namespace
+
+namespace
+{
+// A step result whose curve is y = x plus a triangle of the given height centred at bumpAt (normalised inputs).
+Service::TestSignalStepResult stepWithBump(double peakX, double bumpAt, double height)
+{
+    Service::TestSignalStepResult step;
+    step.success = true;
+    step.peakX = peakX;
+    step.peakY = peakX;
+    constexpr int kPoints = 2049;
+    for (int i = 0; i < kPoints; ++i)
+    {
+        const double x = 2.0 * i / (kPoints - 1) - 1.0;
+        step.curve.push_back(x + height * std::max(0.0, 1.0 - std::fabs(x - bumpAt) / 0.05));
+    }
+    return step;
+}
+
+TEST(TestSignalAnalyser, LargestDistanceSaysWhereTheCurvesPartAndAgreesWithDistanceDb)
+{
+    using Service::TestSignalAnalyser;
+    struct Case
+    {
+        double bumpAt, height, expectedX; // expectedX in recording units
+    };
+    // The reference spans +-0.8; the other step's bump lies at a normalised input of its own (peak 0.5).
+    const Case cases[] = { { 0.5, 0.1, 0.25 }, { -0.6, 0.2, -0.3 }, { 0.0, 0.05, 0.0 } };
+    const auto reference = stepWithBump(0.8, 0.0, 0.0);
+    for (const auto& c : cases)
+    {
+        const auto step = stepWithBump(0.5, c.bumpAt, c.height);
+        const auto d = TestSignalAnalyser::largestDistance(step, reference);
+        EXPECT_EQ(d.db, TestSignalAnalyser::distanceDb(step, reference)) << c.bumpAt;
+        // Within one comparison point of the bump's peak, and as large as the bump against the reference's range.
+        EXPECT_NEAR(d.x, c.expectedX, 2.0 * 0.5 / TestSignalAnalyser::kComparisonPoints) << c.bumpAt;
+        EXPECT_NEAR(d.db, 20.0 * std::log10(c.height * 0.5 / 1.6), 0.5) << c.bumpAt;
+    }
+
+    // A curve against itself parts nowhere.
+    EXPECT_TRUE(std::isnan(TestSignalAnalyser::largestDistance(reference, reference).x));
+
+    // Inputs near a jump are left out: the bump's peak there is passed over, and the place moves to its flank.
+    const auto step = stepWithBump(0.5, 0.5, 0.2);
+    const auto whole = TestSignalAnalyser::largestDistance(step, reference);
+    const auto flank = TestSignalAnalyser::largestDistance(step, reference, { 0.25 }, 0.01);
+    ASSERT_TRUE(std::isfinite(flank.x));
+    EXPECT_GE(std::fabs(flank.x - 0.25), 0.01);
+    EXPECT_LT(flank.db, whole.db);
+    EXPECT_EQ(flank.db, TestSignalAnalyser::distanceDb(step, reference, { 0.25 }, 0.01));
 }
 } // namespace
