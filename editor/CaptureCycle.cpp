@@ -47,6 +47,14 @@ void CaptureCycle::freeze()
         captureRequested = true;
 }
 
+void CaptureCycle::freezeForFittedCurve()
+{
+    frozen = true;
+    captureRequested = false;
+    refitRequested = false;
+    smoothingEditPending = false;
+}
+
 void CaptureCycle::smoothingEdited()
 {
     if (frozen)

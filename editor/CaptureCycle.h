@@ -27,6 +27,10 @@ public:
     // Freezes the plot and fits the curve now, or on the first tick with enough samples.
     void freeze();
 
+    // Freezes the plot on a curve fitted elsewhere (the test signal's), which the processor delivers: no capture of
+    // its own, and no refit that an earlier change of setting asked for.
+    void freezeForFittedCurve();
+
     bool isFrozen() const noexcept { return frozen; }
     bool isCaptureRequested() const noexcept { return captureRequested; }
 

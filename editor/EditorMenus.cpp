@@ -5,6 +5,7 @@
 #include "update/UpdateServer.h"
 #include "presets/EditorPreferencesStore.h"
 #include "processor/PluginAudioProcessor.h"
+#include "reports/TestSignalFile.h"
 #include "widgets/ComboBoxStyle.h"
 
 namespace
@@ -16,7 +17,10 @@ enum MenuItem
     gridStrong = 103,
     modeSegments = 201,
     modeScatter = 202,
-    detectLatencyItem = 301
+    detectLatencyItem = 301,
+    exportSignalItem = 401, // + the index of the seconds-per-step choice
+    showReportItem = 420,
+    saveReportItem = 421
 };
 } // namespace
 
@@ -35,7 +39,21 @@ void PluginProcessorEditor::showVisualizerContextMenu()
     menu.addSubMenu("Display Mode", mode);
     menu.addSeparator();
     // The latencies are set while live; a frozen capture keeps the ones it was aligned with.
-    menu.addItem(detectLatencyItem, "Detect Latency", ! cycle.isFrozen() && ! latencyDetection.isRunning());
+    menu.addItem(detectLatencyItem, "Detect Latency",
+                 ! cycle.isFrozen() && ! latencyDetection.isRunning() && ! testSignal.isCapturing());
+    menu.addSeparator();
+    juce::PopupMenu stepChoices;
+    const auto choices = Service::TestSignalFile::stepSecondsChoices();
+    for (size_t i = 0; i < choices.size(); ++i)
+    {
+        const auto layout = Service::TestSignal::layout(48000.0, choices[i]);
+        stepChoices.addItem(exportSignalItem + (int) i, juce::String(choices[i], 0) + " s per step, "
+                                                            + juce::String((double) layout.total / layout.rate, 0)
+                                                            + " s in all");
+    }
+    menu.addSubMenu("Export Test Signal", stepChoices);
+    menu.addItem(showReportItem, "Show Test Signal Report", testSignal.hasReport());
+    menu.addItem(saveReportItem, "Save Report...", testSignal.hasReport());
 
     popupLookAndFeel.setStyle(ui_core::ComboBoxRoles::NeutralDark().popup);
     menu.setLookAndFeel(&popupLookAndFeel);
@@ -55,7 +73,16 @@ void PluginProcessorEditor::showVisualizerContextMenu()
                                    safeThis->visualizer.setDisplayMode(safeThis->displayMode);
                                    break;
                                case detectLatencyItem: safeThis->latencyDetection.start(); break;
-                               default: break;
+                               case showReportItem: safeThis->testSignal.showReport(); break;
+                               case saveReportItem: safeThis->testSignal.saveReport(); break;
+                               default:
+                               {
+                                   const auto choices = Service::TestSignalFile::stepSecondsChoices();
+                                   const auto index = (size_t) (result - exportSignalItem);
+                                   if (result >= exportSignalItem && index < choices.size())
+                                       safeThis->testSignal.exportSignal(choices[index]);
+                                   break;
+                               }
                            }
                        });
 }

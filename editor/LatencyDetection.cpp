@@ -1,6 +1,6 @@
 #include "editor/LatencyDetection.h"
 
-#include "processor/ParameterIds.h"
+#include "editor/LatencyParameters.h"
 #include "processor/PluginAudioProcessor.h"
 
 namespace
@@ -58,16 +58,7 @@ void LatencyDetection::apply(const Service::LatencyEstimate& estimate)
         return;
     }
 
-    // Both parameters in one transaction, so that one undo restores the latencies as they were.
-    processor.undoManager.beginNewTransaction("Detect Latency");
-    for (const auto& [id, value] : { std::pair { ParameterIds::latencyX, estimate.latencyX },
-                                     std::pair { ParameterIds::latencyY, estimate.latencyY } })
-        if (auto* parameter = processor.parameters.getParameter(id))
-        {
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost(parameter->convertTo0to1((float) value));
-            parameter->endChangeGesture();
-        }
+    latency_parameters::set(processor, estimate.latencyX, estimate.latencyY, "Detect Latency");
 
     const bool yLate = estimate.latencyY == 0.0;
     auto text = juce::String(yLate ? "Y" : "X") + " arrives " + samplesText(yLate ? estimate.latencyX : estimate.latencyY)

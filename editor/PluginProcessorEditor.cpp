@@ -112,11 +112,35 @@ void PluginProcessorEditor::wireCallbacks()
 void PluginProcessorEditor::showPlayOrFreeze()
 {
     strip.showFrozen(cycle.isFrozen());
+    // While the test signal records, the plot runs beneath its progress; freeze, play and save wait for the answer.
+    if (testSignal.isCapturing())
+        for (auto* button : { &strip.getPlayButton(), &strip.getFreezeButton(), &strip.getSaveButton() })
+            button->setEnabled(false);
     resized();
+}
+
+TestSignalCapture::Hooks PluginProcessorEditor::testSignalHooks()
+{
+    TestSignalCapture::Hooks hooks;
+    hooks.status = [this](const juce::String& message) { tooltipPanel.setStatusMessage(message); };
+    hooks.capturing = [this](bool capturing) {
+        // The plot runs beneath the progress; freeze, play and save wait until the answer.
+        if (capturing && cycle.isFrozen())
+            cycle.play();
+        showPlayOrFreeze();
+    };
+    hooks.freeze = [this] {
+        cycle.freezeForFittedCurve();
+        showPlayOrFreeze();
+    };
+    hooks.cardsChanged = [this] { resized(); };
+    return hooks;
 }
 
 void PluginProcessorEditor::save()
 {
+    if (testSignal.isCapturing())
+        return;
     if (audioProcessor.presetManager != nullptr)
         saveFlow.save(*audioProcessor.presetManager);
 }
@@ -129,6 +153,7 @@ void PluginProcessorEditor::timerCallback()
         strip.timeWindowFollowsMode();
     updateWarningOverlay();
     cycle.tick();
+    testSignal.tick();
 }
 
 void PluginProcessorEditor::updateWarningOverlay()
@@ -147,6 +172,11 @@ bool PluginProcessorEditor::keyPressed(const juce::KeyPress& key, juce::Componen
 {
     // Matched on the key code: under X11 the text character of Ctrl+S is the control character 0x13.
     const auto keyCode = key.getKeyCode();
+    if (keyCode == juce::KeyPress::escapeKey && testSignal.isCapturing())
+    {
+        testSignal.cancel();
+        return true;
+    }
     if ((keyCode == 's' || keyCode == 'S') && key.getModifiers().isCommandDown())
     {
         if (cycle.isFrozen())
@@ -186,6 +216,7 @@ void PluginProcessorEditor::resized()
                            juce::jmax(0, belowRow - juce::jmin(belowRow, 4)));
 
     glowOverlay.updateOverlayBounds();
+    testSignal.layout(visualizer.getBounds());
 
     if (warningOverlay.isVisible())
     {
@@ -230,6 +261,7 @@ void PluginProcessorEditor::refreshAllStyles()
     warningOverlay.setStyle(ui_core::WarningOverlayRoles::SidechainDisconnected());
     if (auto* panel = displaySettings.getPanel())
         panel->setStyle(ui_core::DisplaySettingsRoles::Dark());
+    testSignal.refreshStyles();
 
     for (auto* child : getChildren())
         child->repaint();

@@ -1,5 +1,5 @@
 // The plug-in's window: the plot above a strip of controls. A shell that builds and wires its parts (control strip,
-// capture cycle, window fit, display settings, update check, save flow, latency detection), lays out the plot, the
+// capture cycle, window fit, display settings, update check, save flow, latency detection, test signal), lays out the plot, the
 // strip and the status line, forwards its tick, and dispatches the Ctrl+S shortcut, the plot's menu and the logo's
 // menu. Everything here runs on the message thread; the audio thread never reaches it.
 #pragma once
@@ -10,6 +10,7 @@
 #include "editor/LatencyDetection.h"
 #include "editor/LogoMenu.h"
 #include "editor/PresetSaveFlow.h"
+#include "editor/TestSignalCapture.h"
 #include "editor/UpdateCheckFlow.h"
 #include "editor/WindowFit.h"
 #include "visualisation/GlowSpillOverlay.h"
@@ -82,6 +83,7 @@ public:
     PresetSaveFlow& getSaveFlow() noexcept { return saveFlow; }
     UpdateCheckFlow& getUpdateCheck() noexcept { return updateCheck; }
     LatencyDetection& getLatencyDetection() noexcept { return latencyDetection; }
+    TestSignalCapture& getTestSignal() noexcept { return testSignal; }
     ui_core::WaveformVisualizer& getVisualizer() noexcept { return visualizer; }
     ui_core::GlowSpillOverlay& getGlowOverlay() noexcept { return glowOverlay; }
     ui_core::TooltipDisplayPanel& getTooltipPanel() noexcept { return tooltipPanel; }
@@ -94,6 +96,7 @@ private:
     // Builds every style again from the design tokens, which follow the theme, and repaints.
     void refreshAllStyles();
     void showPlayOrFreeze();
+    TestSignalCapture::Hooks testSignalHooks();
     void save();
     void showLogoMenu();
     void closeLogoMenu();
@@ -122,6 +125,7 @@ private:
     std::unique_ptr<LogoMenu> logoMenu;
     DisplaySettingsFlow displaySettings { *this, windowFit, [this] { refreshAllStyles(); } };
     UpdateCheckFlow updateCheck { *this, [this](const juce::URL& address) { openInBrowser(address); } };
+    TestSignalCapture testSignal { audioProcessor, *this, testSignalHooks() };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PluginProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessorEditor)

@@ -11,12 +11,14 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/EditorTheme.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LatencyDetection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LatencyDetector.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LatencyParameters.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LivePlotFeed.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LogoMenu.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginProcessorEditor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetSaveFlow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReplaceFileDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SaveFileChooser.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TestSignalCapture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TestSignalCurvesView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TestSignalProgressCard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TestSignalReportCard.cpp

@@ -5,6 +5,9 @@
 #include "processor/ParameterIds.h"
 #include "support/MessagePump.h"
 #include "support/RealtimeGuard.h"
+#include "estimation/TestSignal.h"
+
+#include <cmath>
 
 #include <mutex>
 #include <thread>
@@ -171,5 +174,58 @@ TEST_F(AutomationRealtimeTest, EveryParameterAutomatedOnTheAudioThreadWithTheEdi
 
     processor->editorBeingDeleted(editor.get());
     editor.reset();
+    runPendingMessages();
+}
+
+TEST(TestSignalRealtimeTest, TheTestSignalRecordedWithTheEditorOpenNeitherAllocatesNorLocks)
+{
+    // The whole signal through a static device, on an audio thread in rounds of a quarter second, with the editor's
+    // tick between rounds: it recognises the marker, follows the steps and analyses, while the audio thread records.
+    constexpr double rate = 48000.0;
+    PluginAudioProcessor processor;
+    ASSERT_TRUE(processor.setBusesLayout(makeLayout(juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())));
+    processor.setRateAndBufferSizeDetails(rate, 512);
+    processor.prepareToPlay(rate, 512);
+    auto editor = std::make_unique<PluginProcessorEditor>(processor);
+    editor->timerCallback(); // the recording is allocated here, on the message thread
+    ASSERT_TRUE(processor.testSignalRecorder.isRecording());
+
+    const auto x = Service::TestSignal::generate(Service::TestSignal::layout(rate));
+    const size_t total = x.size() + 24000;
+    const size_t round = 12000;
+    realtime::Counts counts;
+    for (size_t from = 0; from < total; from += round)
+    {
+        std::thread audio([&] {
+            juce::AudioBuffer<float> block(4, 480);
+            juce::MidiBuffer midi;
+            realtime::ScopedGuard guard;
+            for (size_t at = from; at < from + round; at += 480)
+            {
+                for (int i = 0; i < 480; ++i)
+                {
+                    const float v = at + (size_t) i < x.size() ? x[at + (size_t) i] : 0.0f;
+                    block.setSample(0, i, std::tanh(3.0f * v));
+                    block.setSample(2, i, v);
+                }
+                processor.processBlock(block, midi);
+            }
+            counts.allocations += guard.counts().allocations;
+            counts.locks += guard.counts().locks;
+        });
+        audio.join();
+        editor->timerCallback();
+        pumpMessagesUntil([&] { return ! editor->getTestSignal().getFollower()->isWaitingForWorker(); });
+        runPendingMessages();
+    }
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(counts.locks, 0);
+    ASSERT_TRUE(editor->getTestSignal().getOutcome().has_value()) << "the signal was not captured";
+    EXPECT_TRUE(editor->getTestSignal().getOutcome()->success);
+
+    processor.editorBeingDeleted(editor.get());
+    editor.reset();
+    EXPECT_FALSE(processor.testSignalRecorder.isRecording());
+    EXPECT_EQ(processor.testSignalRecorder.memoryBytes(), 0u);
     runPendingMessages();
 }
