@@ -104,12 +104,13 @@ bool TestSignalRecorder::read(std::int64_t from, std::int64_t count, float* x, f
     const auto written = totalWritten.load(std::memory_order_acquire);
     if (size <= 0 || from < 0 || count < 0 || count > size || from + count > written || from < written - size)
         return false;
-    for (std::int64_t i = 0; i < count; ++i)
-    {
-        const auto at = static_cast<std::size_t>((from + i) % size);
-        x[i] = samplesX[at];
-        y[i] = samplesY[at];
-    }
+    // In at most two spans: up to the ring's end, then from its start.
+    const auto at = from % size;
+    const auto first = std::min(count, size - at);
+    std::copy_n(samplesX.get() + at, first, x);
+    std::copy_n(samplesY.get() + at, first, y);
+    std::copy_n(samplesX.get(), count - first, x + first);
+    std::copy_n(samplesY.get(), count - first, y + first);
     std::atomic_thread_fence(std::memory_order_acquire);
     // A block written meanwhile may have reached the oldest pairs copied.
     return writeEnd.load(std::memory_order_relaxed) - size <= from;
