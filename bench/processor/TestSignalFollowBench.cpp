@@ -5,6 +5,7 @@
 #include "estimation/TestSignal.h"
 #include "processor/TestSignalFollower.h"
 #include "processor/TestSignalRecorder.h"
+#include "estimation/TransferFunctionCaptureService.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -56,3 +57,22 @@ static void BM_TestSignalTick(benchmark::State& state)
     state.counters["signals_analysed"] = analysed;
 }
 BENCHMARK(BM_TestSignalTick)->Arg(48000)->Arg(96000)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// The worker's analysis of one whole recording (the signal through tanh(3x), 2.5 samples late), as it runs after the
+// last step: screening, locating, the nine steps' fits and the reference's preset fit with the default algorithm.
+static void BM_TestSignalAnalysis(benchmark::State& state)
+{
+    const double rate = static_cast<double>(state.range(0));
+    const auto x = Service::TestSignal::generate(Service::TestSignal::layout(rate));
+    std::vector<float> y(x.size());
+    for (size_t i = 3; i < x.size(); ++i)
+        y[i] = static_cast<float>(std::tanh(3.0 * 0.5 * (x[i - 3] + x[i - 2])));
+    for (auto _ : state)
+    {
+        // The plug-in's defaults: "Mean", smoothing 50.
+        auto outcome = TestSignalFollower::analyse(
+            x, y, rate, { Service::TransferFunctionCaptureService::strategyForChoice(1.0f), 50 });
+        benchmark::DoNotOptimize(outcome.success);
+    }
+}
+BENCHMARK(BM_TestSignalAnalysis)->Arg(48000)->Arg(96000)->Unit(benchmark::kMillisecond)->Iterations(3);

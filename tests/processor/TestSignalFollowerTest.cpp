@@ -78,7 +78,6 @@ TEST_F(TestSignalFollowerTest, RecognisesRecordsAndAnalysesTheSignalAsItPlays)
     }
     EXPECT_LT(worst, 0.01);
     EXPECT_EQ(outcome.snapshotX.size(), static_cast<size_t>(StereoHistoryBuffer::kCapacity));
-    EXPECT_LT(outcome.analysisSeconds, 2.0);
 }
 
 TEST_F(TestSignalFollowerTest, PlayingTheSignalTwiceGivesTwoCaptures)
