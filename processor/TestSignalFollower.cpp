@@ -145,6 +145,15 @@ void TestSignalFollower::serve(const Chunk& chunk)
         case Phase::listening: listen(chunk); break;
         case Phase::hearing:
         {
+            // The marker sounds without a pause for as many samples as it was written with: a sound that fell quiet
+            // sooner than the shortest marker (a click, a count-in) was not one, and the next sound after quiet is the
+            // one to check, or a marker that begins soon after a click goes unheard. A longer sound may be a marker
+            // written at another rate, which is checked as it is.
+            const auto shortestMarker = static_cast<std::int64_t>(TestSignal::layout(TestSignal::kRates.front()).markerLength);
+            const auto soundPairs = chunk.start - quietX - onsetX;
+            if (chunk.peakX >= kLoud && quietX >= pairsOf(kQuietBeforeSeconds, rate) && soundPairs < shortestMarker * 9 / 10)
+                onsetX = chunk.start;
+            quietX = chunk.peakX < kLoud / 4.0 ? quietX + chunkLength : 0;
             const auto markerSpan = static_cast<std::int64_t>(TestSignal::layout(rate).markerLength);
             if (chunk.start + chunkLength >= onsetX + markerSpan + pairsOf(kAfterMarkerSeconds, rate))
                 checkMarker(onsetX, false);
@@ -182,6 +191,7 @@ void TestSignalFollower::listen(const Chunk& chunk)
     {
         onsetX = chunk.start;
         onsetY = -1;
+        quietX = 0;
         phase = Phase::hearing;
         return;
     }
