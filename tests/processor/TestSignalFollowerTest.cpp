@@ -86,7 +86,9 @@ TEST_F(TestSignalFollowerTest, RecognisesRecordsAndAnalysesTheSignalAsItPlays)
 TEST_F(TestSignalFollowerTest, HearsTheSignalThatBeginsSoonAfterAShortSound)
 {
     const auto signal = staticDevice();
-    for (const double gapSeconds : { 0.3, 1.0, 1.8, 3.0 }) // from the sound's end to the signal's first sample
+    // From the sound's end to the signal's first sample (the marker begins 0.5 s later): the marker begins before the
+    // sound's check, while it runs, right after it, and long after it.
+    for (const double gapSeconds : { 0.3, 1.0, 1.6, 1.75, 1.8, 1.85, 1.9, 2.0, 3.0 })
     {
         SCOPED_TRACE(gapSeconds);
         constexpr std::size_t kBurst = 2400; // 50 ms of 440 Hz at -12 dBFS
