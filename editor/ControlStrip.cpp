@@ -5,7 +5,7 @@
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 #include "resources/IconArtwork.h"
-#include "widgets/InlineComboBoxFactory.h"
+#include "editor/strip/InlineComboBoxFactory.h"
 
 namespace
 {

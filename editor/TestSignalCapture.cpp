@@ -152,11 +152,18 @@ TestSignalReportView TestSignalCapture::reportView() const
 {
     TestSignalReportView view;
     const auto& analysis = outcome->analysis;
-    view.title = analysis.isStatic ? "Test signal: one curve describes the device"
-                                   : "Test signal: one curve does not describe the device";
+    view.title = juce::String("Test signal: ")
+                 + (analysis.isStatic             ? "one curve describes the device"
+                    : analysis.memory             ? "the device has memory"
+                    : analysis.levelDependent     ? "the curve depends on level"
+                    : analysis.frequencyDependent ? "the curve depends on frequency"
+                    : analysis.drifting           ? "the device drifts"
+                                                  : "one curve does not describe the device");
     const double latency = outcome->location.latency;
-    view.latencyLine = Service::TestSignalReport::latencyLine(outcome->location) + " Set as Latency "
-                       + (latency >= 0.0 ? "X" : "Y") + " = " + samples(std::fabs(latency)) + ".";
+    const auto* parameter = processor.parameters.getRawParameterValue(latency >= 0.0 ? ParameterIds::latencyX
+                                                                                    : ParameterIds::latencyY);
+    view.latencyLine = Service::TestSignalReport::latencyLine(outcome->location) + ". Latency "
+                       + (latency >= 0.0 ? "X" : "Y") + " set to " + juce::String(parameter->load(), 2) + ".";
     view.verdicts = Service::TestSignalReport::verdicts(analysis);
     view.analysis = std::make_shared<const Service::TestSignalAnalysis>(analysis);
     return view;

@@ -29,6 +29,7 @@ target_sources(OndrelDurud PRIVATE
 target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/strip/ControlPanels.cpp
     ${CMAKE_CURRENT_LIST_DIR}/strip/DisplayStyles.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/strip/InlineComboBoxFactory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/strip/ScaleDisplay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/strip/SmoothingDisplay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/strip/ValueDisplay.cpp)

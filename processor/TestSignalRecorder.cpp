@@ -53,8 +53,13 @@ void TestSignalRecorder::allocate(double newRate)
         samplesX.reset();
         samplesY.reset();
         // Written now, so that the audio thread never meets a page the system has not yet given.
-        samplesX = std::make_unique<float[]>(static_cast<std::size_t>(pairs));
-        samplesY = std::make_unique<float[]>(static_cast<std::size_t>(pairs));
+        samplesX = std::make_unique<std::atomic<float>[]>(static_cast<std::size_t>(pairs));
+        samplesY = std::make_unique<std::atomic<float>[]>(static_cast<std::size_t>(pairs));
+        for (std::int64_t i = 0; i < pairs; ++i)
+        {
+            samplesX[static_cast<std::size_t>(i)].store(0.0f, std::memory_order_relaxed);
+            samplesY[static_cast<std::size_t>(i)].store(0.0f, std::memory_order_relaxed);
+        }
         capacity.store(pairs);
     }
     rate.store(newRate);
@@ -83,8 +88,9 @@ void TestSignalRecorder::write(const double* x, const double* y, int count) noex
         auto at = start % size;
         for (int i = 0; i < count; ++i)
         {
-            samplesX[static_cast<std::size_t>(at)] = x != nullptr ? static_cast<float>(x[i]) : 0.0f;
-            samplesY[static_cast<std::size_t>(at)] = static_cast<float>(y[i]);
+            samplesX[static_cast<std::size_t>(at)].store(x != nullptr ? static_cast<float>(x[i]) : 0.0f,
+                                                         std::memory_order_relaxed);
+            samplesY[static_cast<std::size_t>(at)].store(static_cast<float>(y[i]), std::memory_order_relaxed);
             if (++at == size)
                 at = 0;
         }
@@ -104,12 +110,17 @@ bool TestSignalRecorder::read(std::int64_t from, std::int64_t count, float* x, f
     const auto written = totalWritten.load(std::memory_order_acquire);
     if (size <= 0 || from < 0 || count < 0 || count > size || from + count > written || from < written - size)
         return false;
-    for (std::int64_t i = 0; i < count; ++i)
-    {
-        const auto at = static_cast<std::size_t>((from + i) % size);
-        x[i] = samplesX[at];
-        y[i] = samplesY[at];
-    }
+    // In at most two spans: up to the ring's end, then from its start.
+    const auto copy = [](const std::atomic<float>* from, std::int64_t n, float* to) {
+        for (std::int64_t i = 0; i < n; ++i)
+            to[i] = from[i].load(std::memory_order_relaxed);
+    };
+    const auto at = from % size;
+    const auto first = std::min(count, size - at);
+    copy(samplesX.get() + at, first, x);
+    copy(samplesY.get() + at, first, y);
+    copy(samplesX.get(), count - first, x + first);
+    copy(samplesY.get(), count - first, y + first);
     std::atomic_thread_fence(std::memory_order_acquire);
     // A block written meanwhile may have reached the oldest pairs copied.
     return writeEnd.load(std::memory_order_relaxed) - size <= from;

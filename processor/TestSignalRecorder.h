@@ -47,7 +47,8 @@ private:
 
     std::mutex openClose; // never taken by the audio thread
     bool wanted = false;
-    std::unique_ptr<float[]> samplesX, samplesY;
+    // Relaxed atomics (plain moves on x86), so that a read the writer laps, which read() reports, stays defined.
+    std::unique_ptr<std::atomic<float>[]> samplesX, samplesY;
     std::atomic<std::int64_t> capacity { 0 };
     std::atomic<double> rate { 0.0 };
     std::atomic<bool> recording { false };

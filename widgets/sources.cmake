@@ -21,7 +21,6 @@ target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ComboBoxStyle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InlineComboBox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InlineComboBoxAttachment.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/InlineComboBoxFactory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InlineComboBoxStyle.cpp)
 target_sources(OndrelDurud PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PolledParameterAttachment.cpp

@@ -6,6 +6,7 @@
 #include "processor/TestSignalFollower.h"
 #include "reports/TestSignalFile.h"
 #include "reports/TestSignalReport.h"
+#include "support/ReviewImages.h"
 #include "support/TestSignalPlayback.h"
 
 #include <cmath>
@@ -100,6 +101,8 @@ TEST_F(TestSignalCaptureTest, ThePlayingSignalIsFollowedThenAnsweredWithLatencyC
     EXPECT_FALSE(strip.getSaveButton().isEnabled());
     EXPECT_FALSE(editor->getCaptureCycle().isFrozen());
     EXPECT_EQ(capture.getFollower()->getProgress().text, "Step 4 of 9: 997 Hz at -6 dBFS");
+    test_support::saveReviewPng(editor->createComponentSnapshot(editor->getLocalBounds(), true, 2.0f), "test-signal-editor",
+                                "recording");
 
     player->play(recording, stepFour, recording.x.size() + 24000);
     ASSERT_FALSE(capture.isCapturing());
@@ -137,6 +140,9 @@ TEST_F(TestSignalCaptureTest, ThePlayingSignalIsFollowedThenAnsweredWithLatencyC
     EXPECT_FALSE(report.isVisible());
     capture.showReport();
     EXPECT_TRUE(report.isVisible());
+
+    test_support::saveReviewPng(editor->createComponentSnapshot(editor->getLocalBounds(), true, 2.0f), "test-signal-editor",
+                                "answered");
 
     // "Save Report..." writes the tool's --report JSON.
     folder.createDirectory();

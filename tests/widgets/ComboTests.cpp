@@ -7,7 +7,7 @@
 #include "widgets/ComboBox.h"
 #include "widgets/InlineComboBox.h"
 #include "widgets/InlineComboBoxAttachment.h"
-#include "widgets/InlineComboBoxFactory.h"
+#include "editor/strip/InlineComboBoxFactory.h"
 
 #include <thread>
 

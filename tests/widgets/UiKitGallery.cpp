@@ -4,7 +4,7 @@
 #include "resources/IconArtwork.h"
 #include "widgets/ComboBox.h"
 #include "widgets/IconButton.h"
-#include "widgets/InlineComboBoxFactory.h"
+#include "editor/strip/InlineComboBoxFactory.h"
 #include "widgets/MultiLayerLogoButton.h"
 #include "widgets/NumberBox.h"
 #include "widgets/Rotary3DKnob.h"

@@ -1,4 +1,4 @@
-#include "widgets/InlineComboBoxFactory.h"
+#include "editor/strip/InlineComboBoxFactory.h"
 
 #include <cmath>
 
