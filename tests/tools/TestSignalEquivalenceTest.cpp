@@ -116,10 +116,11 @@ Recording record(const Device& device, const Take& take)
     std::mt19937 random(7);
     for (const auto& [side, rms] : { std::pair { &r.x, take.noiseX }, std::pair { &r.y, take.noiseY } })
     {
+        if (! (rms > 0.0))
+            continue;
         std::normal_distribution<double> gaussian(0.0, rms);
-        if (rms > 0.0)
-            for (auto& v : *side)
-                v = static_cast<float>(v + gaussian(random));
+        for (auto& v : *side)
+            v = static_cast<float>(v + gaussian(random));
     }
     return r;
 }
@@ -251,8 +252,10 @@ TEST_P(TestSignalEquivalenceTest, PluginAnswersAsTheToolOnTheSameRecording)
     std::cout << "[ figures  ] " << row.name << ": the plug-in's analysis took " << outcome.analysisSeconds << " s"
               << std::endl;
 
+    const auto* verdicts = toolReport["test_signal"]["verdicts"].getArray();
+    ASSERT_NE(verdicts, nullptr) << toolJson;
     juce::StringArray toolVerdicts;
-    for (const auto& verdict : *toolReport["test_signal"]["verdicts"].getArray())
+    for (const auto& verdict : *verdicts)
         toolVerdicts.add(verdict.toString());
     EXPECT_FALSE(toolVerdicts.isEmpty());
     EXPECT_TRUE(static_cast<bool>(toolReport["test_signal"][row.kind])) << row.kind << ": " << toolVerdicts[0];
