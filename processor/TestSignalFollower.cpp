@@ -145,6 +145,7 @@ void TestSignalFollower::serve(const Chunk& chunk)
         case Phase::listening: listen(chunk); break;
         case Phase::hearing:
         {
+            followSoundAfterQuiet(chunk);
             const auto markerSpan = static_cast<std::int64_t>(TestSignal::layout(rate).markerLength);
             if (chunk.start + chunkLength >= onsetX + markerSpan + pairsOf(kAfterMarkerSeconds, rate))
                 checkMarker(onsetX, false);
@@ -161,8 +162,24 @@ void TestSignalFollower::serve(const Chunk& chunk)
             }
             break;
         case Phase::checking:
+            if (! checkingY)
+                followSoundAfterQuiet(chunk);
+            break;
         case Phase::analysing: break;
     }
+}
+
+void TestSignalFollower::followSoundAfterQuiet(const Chunk& chunk)
+{
+    // The marker sounds without a pause for as many samples as it was written with: a sound on X that fell quiet sooner
+    // than the shortest marker (a click, a count-in) is not one, and the next sound after quiet is the one to check, or
+    // a marker that begins while the click waits for its check goes unheard. A longer sound may be a marker written at
+    // another rate, which is checked as it is.
+    const auto shortestMarker = static_cast<std::int64_t>(TestSignal::layout(TestSignal::kRates.front()).markerLength);
+    const auto soundPairs = chunk.start - quietX - onsetX;
+    if (chunk.peakX >= kLoud && quietX >= pairsOf(kQuietBeforeSeconds, rate) && soundPairs < shortestMarker * 9 / 10)
+        onsetX = chunk.start;
+    quietX = chunk.peakX < kLoud / 4.0 ? quietX + chunkLength : 0;
 }
 
 void TestSignalFollower::listen(const Chunk& chunk)
@@ -182,6 +199,7 @@ void TestSignalFollower::listen(const Chunk& chunk)
     {
         onsetX = chunk.start;
         onsetY = -1;
+        quietX = 0;
         phase = Phase::hearing;
         return;
     }
@@ -203,6 +221,7 @@ void TestSignalFollower::listen(const Chunk& chunk)
 void TestSignalFollower::checkMarker(std::int64_t onset, bool onY)
 {
     phase = Phase::checking;
+    checkingY = onY;
     const auto first = onset - pairsOf(kLeadSeconds, rate);
     const auto hostRate = rate;
     const auto count = static_cast<std::int64_t>(TestSignal::layout(hostRate).markerLength)
@@ -238,8 +257,14 @@ void TestSignalFollower::markerChecked(std::int64_t onset, bool onY, bool found,
 {
     if (phase != Phase::checking)
         return;
+    if (! onY && ! found && otherRate == 0.0 && onsetX != onset)
+    {
+        phase = Phase::hearing; // a sound after quiet came while this one was checked: it is checked in turn
+        return;
+    }
     phase = Phase::settling;
-    quietX = 0;
+    if (onY)
+        quietX = 0; // X's quiet is followed while X's sound is checked, not while Y's is
     if (onY && found)
     {
         if (onNotice)
@@ -255,7 +280,17 @@ void TestSignalFollower::markerChecked(std::int64_t onset, bool onY, bool found,
         return;
     }
     if (! found)
-        return; // some other sound
+    {
+        // Some other sound. Already quiet again (a click that has passed): listen at once, so that a sound that
+        // begins with the next chunk is heard from its start.
+        if (quietX >= pairsOf(kQuietBeforeSeconds, rate))
+        {
+            phase = Phase::listening;
+            onsetY = -1;
+            quietY = quietX;
+        }
+        return;
+    }
 
     const auto layout = TestSignal::layout(rate);
     signalStart = onset - static_cast<std::int64_t>(layout.markerStart);

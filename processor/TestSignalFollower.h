@@ -102,6 +102,7 @@ private:
 
     void serve(const Chunk& chunk);
     void listen(const Chunk& chunk);
+    void followSoundAfterQuiet(const Chunk& chunk);
     void follow(const Chunk& chunk);
     void checkMarker(std::int64_t onset, bool onY);
     void markerChecked(std::int64_t onset, bool onY, bool found, double otherRate, float peak);
@@ -131,6 +132,7 @@ private:
     // Listening
     std::int64_t quietX = 0, quietY = 0; // pairs of quiet on each side so far
     std::int64_t onsetX = -1, onsetY = -1;
+    bool checkingY = false; // the marker being checked is a sound on Y alone
     float loudestXSinceY = 0.0f;
 
     // Recording: positions are counted as the recorder counts pairs.

@@ -80,6 +80,38 @@ TEST_F(TestSignalFollowerTest, RecognisesRecordsAndAnalysesTheSignalAsItPlays)
     EXPECT_EQ(outcome.snapshotX.size(), static_cast<size_t>(StereoHistoryBuffer::kCapacity));
 }
 
+// A short sound shortly before the signal (a click, a count-in beat, a note) is checked as a marker and is not one;
+// the marker that begins while that check waits for a marker's length of audio is still heard.
+TEST_F(TestSignalFollowerTest, HearsTheSignalThatBeginsSoonAfterAShortSound)
+{
+    const auto signal = staticDevice();
+    // From the sound's end to the signal's first sample (the marker begins 0.5 s later): the marker begins before the
+    // sound's check, while it runs, right after it, and long after it.
+    for (const double gapSeconds : { 0.3, 1.0, 1.6, 1.75, 1.8, 1.85, 1.9, 2.0, 3.0 })
+    {
+        SCOPED_TRACE(gapSeconds);
+        constexpr std::size_t kBurst = 2400; // 50 ms of 440 Hz at -12 dBFS
+        const auto gap = static_cast<std::size_t>(gapSeconds * kSampleRate);
+        Recording r;
+        r.x.assign(48000, 0.0f);
+        for (std::size_t n = 0; n < kBurst; ++n)
+            r.x.push_back(static_cast<float>(0.25 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(n) / kSampleRate)));
+        r.x.resize(r.x.size() + gap, 0.0f);
+        r.y = r.x;
+        r.x.insert(r.x.end(), signal.x.begin(), signal.x.end());
+        r.y.insert(r.y.end(), signal.y.begin(), signal.y.end());
+        started = 0;
+        outcomes.clear();
+        player->play(r, 0, r.x.size() + 24000);
+        EXPECT_EQ(started, 1);
+        EXPECT_TRUE(stops.isEmpty()) << stops.joinIntoString("\n");
+        ASSERT_EQ(outcomes.size(), 1u);
+        ASSERT_TRUE(outcomes.front().success) << outcomes.front().error;
+        EXPECT_NEAR(outcomes.front().location.latency, kLatency, 0.01);
+        player->play({}, 0, 24000); // quiet again before the next case
+    }
+}
+
 TEST_F(TestSignalFollowerTest, PlayingTheSignalTwiceGivesTwoCaptures)
 {
     const auto r = staticDevice();
