@@ -207,12 +207,18 @@ TEST(FilterModelCancel, ACancelledSearchEndsWithoutAModel)
 
     // A Wiener-Hammerstein search takes seconds; the flag comes a tenth of a second in.
     cancelled = false;
-    std::thread canceller([&cancelled] {
+    std::chrono::steady_clock::time_point flagged;
+    std::thread canceller([&cancelled, &flagged] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        flagged = std::chrono::steady_clock::now();
         cancelled = true;
     });
     const auto during = Service::FilterModelSearch::search(location, dry, wet, &cancelled);
+    const auto ended = std::chrono::steady_clock::now();
     canceller.join();
+    // What a cancelling owner waits for (its worker is joined): one fit at most.
+    std::printf("[ figures  ] the search ended %.3f s after it was cancelled\n",
+                std::chrono::duration<double>(ended - flagged).count());
     EXPECT_FALSE(during.success);
     EXPECT_EQ(during.error, Service::FilterModelSearch::kCancelled);
     EXPECT_TRUE(during.presetCurve.empty());
