@@ -356,3 +356,24 @@ TEST_F(TestSignalCaptureTest, ANewCaptureDropsTheModelStillFittingWithoutWaiting
     EXPECT_EQ(models, 0);
     EXPECT_FALSE(capture.getModel().has_value());
 }
+
+TEST_F(TestSignalCaptureTest, ClosingTheEditorWhileTheModelFitsDropsItsAnswer)
+{
+    FilteredDevices::Device wienerHammerstein;
+    wienerHammerstein.input = { { true, 720.0 }, { false, 5000.0 } };
+    wienerHammerstein.output = { { false, 3000.0 } };
+    wienerHammerstein.shape = device;
+    recording.x = TestSignal::generate(TestSignal::layout(kSampleRate, 2.0));
+    recording.y = FilteredDevices::run(wienerHammerstein, recording.x, kSampleRate, 1e-4);
+    player->play(recording, 0, recording.x.size() + 24000);
+    ASSERT_TRUE(editor->getTestSignal().getOutcome().has_value()) << status();
+    if (! editor->getTestSignal().isFittingModel())
+        GTEST_SKIP() << "the model was fitted before the playback ended";
+    const auto curve = processor->transferFunction.values[5000].load();
+    // The search is cancelled and its worker joined; its answer, posted or not, finds no editor and changes nothing.
+    closeEditor();
+    player.reset();
+    pumpMessagesFor(std::chrono::milliseconds(500));
+    EXPECT_FALSE(processor->testSignalRecorder.isRecording());
+    EXPECT_EQ(processor->transferFunction.values[5000].load(), curve);
+}
