@@ -4,6 +4,9 @@
 // mid-signal, change nothing.
 #include "EditorFixture.h"
 
+#include "presets/ArtistSettingsStore.h"
+#include "presets/PresetSerializationService.h"
+#include "presets/ValueTreeReader.h"
 #include "processor/TestSignalFollower.h"
 #include "reports/FilterModelReport.h"
 #include "reports/TestSignalFile.h"
@@ -298,6 +301,28 @@ TEST_F(TestSignalCaptureTest, TheFilterModelFollowsTheAnswerNamesTheFiltersAsThe
     capture.saveReport();
     EXPECT_EQ(folder.getChildFile("report.json").loadFileAsString(),
               Service::FilterModelReport::addTo(Service::TestSignalReport::json(outcome.location, outcome.analysis), tool));
+
+    // Ctrl+S saves the core: the preset holds the very values the tool's --filters preset holds.
+    Service::ArtistSettingsStore::storeArtistName("Test Artist");
+    auto presetChooser = std::make_unique<AnsweringChooser>();
+    presetChooser->answer = processor->presetManager->getUserFolder().getChildFile("core between filters.tfunc");
+    const auto presetFile = presetChooser->answer;
+    editor->getSaveFlow().setChooser(std::move(presetChooser));
+    EXPECT_TRUE(editor->keyPressed(juce::KeyPress('s', juce::ModifierKeys::commandModifier, 0), editor.get()));
+    runPendingMessages();
+    const auto tableOf = [](const void* data, size_t size) {
+        const auto tree = Service::readValueTreeSafely(data, size);
+        const auto result = Service::PresetSerializationService::deserializeV3FromTree(tree);
+        EXPECT_TRUE(result.success) << result.errorMessage;
+        return result.table;
+    };
+    juce::MemoryBlock saved;
+    ASSERT_TRUE(presetFile.loadFileAsData(saved)) << status();
+    const auto toolPreset = Service::PresetSerializationService::serializeV5(tool.presetCurve, "Test Artist");
+    ASSERT_TRUE(toolPreset.success);
+    EXPECT_EQ(tableOf(saved.getData(), saved.getSize()),
+              tableOf(toolPreset.bytes.getData(), toolPreset.bytes.getSize()));
+    presetFile.deleteFile();
 
     pressCurveButton();
     EXPECT_FALSE(capture.isShowingCoreCurve());
