@@ -4,6 +4,7 @@
 #include "estimation/TransferFunctionCaptureService.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginAudioProcessor.h"
+#include "reports/FilterModelReport.h"
 #include "reports/TestSignalFile.h"
 #include "reports/TestSignalReport.h"
 
@@ -26,6 +27,7 @@ TestSignalCapture::TestSignalCapture(PluginAudioProcessor& processorToFollow, ju
     host.addChildComponent(progressCard);
     host.addChildComponent(reportCard);
     progressCard.onCancel = [this] { cancel(); };
+    reportCard.onCurveButton = [this] { swapCurve(); };
     reportCard.onClose = [this] {
         reportCard.setVisible(false);
         if (hooks.cardsChanged)
@@ -58,6 +60,7 @@ TestSignalCapture::TestSignalCapture(PluginAudioProcessor& processorToFollow, ju
             hooks.status(message);
     };
     follower->onAnalysed = [this](const TestSignalOutcome& answer) { analysed(answer); };
+    follower->onFilterModel = [this](const Service::FilterModelResult& fitted) { modelFitted(fitted); };
     openRecording();
 }
 
@@ -89,6 +92,9 @@ void TestSignalCapture::started()
 {
     // The last report can be reopened until the next capture begins.
     outcome.reset();
+    model.reset();
+    fittingModel = false;
+    coreCurveShown = false;
     reportCard.setVisible(false);
     progressCard.setProgress(follower->getProgress().text, follower->getProgress().fraction,
                              follower->getProgress().secondsLeft);
@@ -133,17 +139,65 @@ void TestSignalCapture::analysed(const TestSignalOutcome& answer)
                      + " samples the latency parameters reach: nothing was changed.");
 
     outcome = answer;
+    // The follower fits the model to this recording as soon as this returns.
+    model.reset();
+    fittingModel = true;
+    coreCurveShown = false;
     progressCard.setVisible(false);
     if (hooks.capturing)
         hooks.capturing(false);
-    if (hooks.freeze)
-        hooks.freeze();
-    const auto& verdicts = answer.analysis.verdicts;
-    processor.showFittedCurve(answer.analysis.presetRawFit, answer.analysis.presetCurve, answer.snapshotX,
-                              answer.snapshotY, "Test signal: " + juce::String(verdicts.empty() ? "" : verdicts.front()));
+    showChosenCurve();
     reportCard.setReport(reportView());
     reportCard.setVisible(true);
     reportCard.toFront(false);
+    if (hooks.cardsChanged)
+        hooks.cardsChanged();
+}
+
+void TestSignalCapture::modelFitted(const Service::FilterModelResult& fitted)
+{
+    if (! outcome.has_value() || ! fittingModel)
+        return; // the answer was refused (its latency out of reach): no report to add it to
+    fittingModel = false;
+    model = fitted;
+    // The recording was kept for the model alone: up to a minute and a half of audio.
+    outcome->recordingX.reset();
+    outcome->recordingY.reset();
+    reportCard.setReport(reportView());
+    if (hooks.cardsChanged)
+        hooks.cardsChanged();
+}
+
+bool TestSignalCapture::modelHasFilters() const
+{
+    using Service::FilterStructure;
+    return model.has_value() && model->success && ! model->presetCurve.empty()
+           && (model->structure == FilterStructure::wiener || model->structure == FilterStructure::hammerstein
+               || model->structure == FilterStructure::wienerHammerstein);
+}
+
+void TestSignalCapture::showChosenCurve()
+{
+    if (hooks.freeze)
+        hooks.freeze();
+    const auto& verdicts = coreCurveShown ? model->verdicts : outcome->analysis.verdicts;
+    const auto verdict = "Test signal: " + juce::String(verdicts.empty() ? "" : verdicts.front());
+    // The core is the tool's preset with the model: it is shown, and saved, as it is; a later change of smoothing
+    // smooths it as it would the plain fit.
+    if (coreCurveShown)
+        processor.showFittedCurve(model->presetCurve, model->presetCurve, outcome->snapshotX, outcome->snapshotY, verdict);
+    else
+        processor.showFittedCurve(outcome->analysis.presetRawFit, outcome->analysis.presetCurve, outcome->snapshotX,
+                                  outcome->snapshotY, verdict);
+}
+
+void TestSignalCapture::swapCurve()
+{
+    if (! outcome.has_value() || ! modelHasFilters())
+        return;
+    coreCurveShown = ! coreCurveShown;
+    showChosenCurve();
+    reportCard.setReport(reportView());
     if (hooks.cardsChanged)
         hooks.cardsChanged();
 }
@@ -164,8 +218,22 @@ TestSignalReportView TestSignalCapture::reportView() const
                                                                                     : ParameterIds::latencyY);
     view.latencyLine = Service::TestSignalReport::latencyLine(outcome->location) + ". Latency "
                        + (latency >= 0.0 ? "X" : "Y") + " set to " + juce::String(parameter->load(), 2) + ".";
+    if (outcome->latencyUnsure)
+        view.latencyLine += " " + Service::FilterModelReport::latencyUnsureLine() + ".";
     view.verdicts = Service::TestSignalReport::verdicts(analysis);
     view.analysis = std::make_shared<const Service::TestSignalAnalysis>(analysis);
+    if (fittingModel)
+        view.modelLine = "Fitting the filter model...";
+    else if (model.has_value() && ! model->success)
+        view.modelLine = "The filter model could not be fitted: " + juce::String(model->error) + ".";
+    else if (model.has_value())
+    {
+        view.modelLine = Service::FilterModelReport::headline(*model);
+        for (const auto& verdict : model->verdicts)
+            view.modelVerdicts.add(juce::String(verdict));
+        if (modelHasFilters())
+            view.curveButtonText = coreCurveShown ? "Use Plain Curve" : "Use Core Curve";
+    }
     return view;
 }
 
@@ -217,7 +285,10 @@ void TestSignalCapture::saveReport()
 {
     if (! outcome.has_value())
         return;
-    const auto json = Service::TestSignalReport::json(outcome->location, outcome->analysis);
+    auto json = Service::TestSignalReport::json(outcome->location, outcome->analysis);
+    // As the tool's --filters once the model is there; before, as its plain --report.
+    if (model.has_value() && model->success)
+        json = Service::FilterModelReport::addTo(json, *model);
     chooser->chooseFile("Save Report", documentsFolder().getChildFile("test-signal-report.json"), "*.json",
                         [safe = juce::Component::SafePointer<juce::Component>(&host), this, json](const juce::File& chosen) {
                             if (safe == nullptr)

@@ -1,7 +1,9 @@
 // The test signal inside the plug-in: "Export Test Signal" writes it at the session's rate; while the editor is open
 // the processor records what arrives and this part follows the signal (TestSignalFollower), shows its progress over
 // the live plot, and when the last step has arrived sets the marker's latency, freezes the plot on the reference
-// step's curve and shows the report, which "Save Report..." writes as the tool's --report does. Message thread.
+// step's curve and shows the report, which "Save Report..." writes as the tool's --report does. The filter model
+// follows on the report a few seconds later; when it finds filters the report's button freezes on the curve between
+// them (and back), and the report then saves as the tool's --filters does. Message thread.
 #pragma once
 
 #include "editor/SaveFileChooser.h"
@@ -55,6 +57,13 @@ public:
 
     TestSignalFollower* getFollower() noexcept { return follower.get(); }
     const std::optional<TestSignalOutcome>& getOutcome() const noexcept { return outcome; }
+    // The last answer's filter model, once it has been fitted.
+    const std::optional<Service::FilterModelResult>& getModel() const noexcept { return model; }
+    bool isFittingModel() const noexcept { return fittingModel; }
+    // The plot is frozen on the curve between the filters rather than the plain curve.
+    bool isShowingCoreCurve() const noexcept { return coreCurveShown; }
+    // The report card's curve button: freezes on the other curve.
+    void swapCurve();
     TestSignalProgressCard& getProgressCard() noexcept { return progressCard; }
     TestSignalReportCard& getReportCard() noexcept { return reportCard; }
 
@@ -63,6 +72,9 @@ private:
     void ended(const juce::String& message);
     void analysed(const TestSignalOutcome& answer);
     bool applyLatency(const TestSignalOutcome& answer);
+    void modelFitted(const Service::FilterModelResult& fitted);
+    bool modelHasFilters() const;
+    void showChosenCurve();
     TestSignalReportView reportView() const;
     void openRecording();
 
@@ -72,6 +84,9 @@ private:
     TestSignalProgressCard progressCard;
     TestSignalReportCard reportCard;
     std::optional<TestSignalOutcome> outcome;
+    std::optional<Service::FilterModelResult> model;
+    bool fittingModel = false;
+    bool coreCurveShown = false;
     juce::Rectangle<int> plotArea;
     // Last: destroyed first, so that its worker is joined before the recording it reads is freed.
     std::unique_ptr<TestSignalFollower> follower;

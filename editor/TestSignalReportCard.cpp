@@ -9,6 +9,7 @@ namespace
 {
 constexpr int kButtonHeight = 28;
 constexpr int kCloseWidth = 70;
+constexpr int kCurveButtonWidth = 140; // "Use Plain Curve" in the button's type, with its padding
 // Semantic space entries: beside the button, between the text blocks, between the verdicts, above the picture.
 constexpr size_t kButtonGap = 6, kBlockGap = 7, kVerdictGap = 6, kPictureGap = 8;
 // The spacing and type the card falls back to, in this order, when its texts alone do not fit the plot: the
@@ -33,8 +34,15 @@ std::vector<Density> densities()
 } // namespace
 
 TestSignalReportCard::TestSignalReportCard()
-    : closeButton(ui_core::TextButtonFactory::makeNeutralDarkButton("closeBtn", "Close"))
+    : closeButton(ui_core::TextButtonFactory::makeNeutralDarkButton("closeBtn", "Close")),
+      curveButton(ui_core::TextButtonFactory::makeNeutralDarkButton("curveBtn", "Use Core Curve"))
 {
+    curveButton->setComponentID("curveBtn");
+    curveButton->onClick = [this] {
+        if (onCurveButton)
+            onCurveButton();
+    };
+    addChildComponent(*curveButton);
     closeButton->setComponentID("closeBtn");
     closeButton->onClick = [this] {
         if (onClose)
@@ -52,6 +60,11 @@ void TestSignalReportCard::setReport(TestSignalReportView view)
     report = std::move(view);
     juce::Component::setTitle(report.title); // what a screen reader announces
     curves.setAnalysis(report.analysis);
+    if (report.curveButtonText.isNotEmpty())
+    {
+        curveButton->setText(report.curveButtonText);
+        curveButton->setTooltip(report.curveButtonText);
+    }
     layOut();
     repaint();
 }
@@ -92,6 +105,16 @@ TestSignalReportCard::Layout TestSignalReportCard::layoutFor(int width, int maxH
             addBlock(report.latencyLine, dialog_card::bodyColour(), (float) space(kBlockGap));
         for (int v = 0; v < report.verdicts.size(); ++v)
             addBlock(report.verdicts[v], dialog_card::titleColour(), (float) space(v == 0 ? kBlockGap : kVerdictGap));
+        if (report.modelLine.isNotEmpty())
+            addBlock(report.modelLine, dialog_card::bodyColour(), (float) space(kBlockGap));
+        for (const auto& verdict : report.modelVerdicts)
+            addBlock(verdict, dialog_card::titleColour(), (float) space(kVerdictGap));
+        if (report.curveButtonText.isNotEmpty())
+        {
+            const int top = (int) std::ceil(y) + space(kBlockGap);
+            l.curveButton = { padding, top, juce::jmin(kCurveButtonWidth, (int) inner), kButtonHeight };
+            y = (float) l.curveButton.getBottom();
+        }
 
         const int textBottom = (int) std::ceil(y);
         const bool textsFit = textBottom + padding <= maxHeight;
@@ -130,6 +153,8 @@ void TestSignalReportCard::layOut()
         block.layout = dialog_card::layoutText(block.text, block.font, block.bounds.getWidth(), block.colour);
     blocks = std::move(l.blocks);
     closeButton->setBounds(l.button);
+    curveButton->setBounds(l.curveButton);
+    curveButton->setVisible(! l.curveButton.isEmpty());
     curves.setBounds(l.picture);
     curves.setVisible(! l.picture.isEmpty());
 }
@@ -137,6 +162,7 @@ void TestSignalReportCard::layOut()
 void TestSignalReportCard::refreshStyles()
 {
     closeButton->setStyle(ui_core::TextButtonRoles::NeutralDark());
+    curveButton->setStyle(ui_core::TextButtonRoles::NeutralDark());
     layOut();
     repaint();
     curves.repaint();

@@ -1,6 +1,7 @@
 // The card over the frozen plot after a test signal has been analysed: a title, the latency, the verdicts in the
-// tool's words and a small picture of the steps' curves, with Close. The texts are never cut: when the plot is small
-// the picture shrinks, then goes, before the card tightens its spacing and type.
+// tool's words, the filter model (while it fits, then its filters and verdicts, with the button that freezes on the
+// curve between the filters) and a small picture of the steps' curves, with Close. The texts are never cut: when the
+// plot is small the picture shrinks, then goes, before the card tightens its spacing and type.
 #pragma once
 
 #include "editor/DialogCard.h"
@@ -19,6 +20,12 @@ struct TestSignalReportView
     juce::String latencyLine;
     juce::StringArray verdicts;
     std::shared_ptr<const Service::TestSignalAnalysis> analysis; // may be null: no picture
+    // The filter model: "Fitting the filter model..." while it fits, then its headline and verdicts in the tool's
+    // words. Empty: no line.
+    juce::String modelLine;
+    juce::StringArray modelVerdicts;
+    // The button that swaps the frozen curve between the plain one and the one between the filters. Empty: none.
+    juce::String curveButtonText;
 };
 
 class TestSignalReportCard : public juce::Component
@@ -30,6 +37,7 @@ public:
     ~TestSignalReportCard() override;
 
     std::function<void()> onClose;
+    std::function<void()> onCurveButton;
 
     void setReport(TestSignalReportView view);
     const TestSignalReportView& getReport() const noexcept { return report; }
@@ -42,8 +50,11 @@ public:
     void refreshStyles();
 
     ui_core::TextButton& getCloseButton() noexcept { return *closeButton; }
+    // Visible only when the view names a curve button.
+    ui_core::TextButton& getCurveButton() noexcept { return *curveButton; }
     TestSignalCurvesView& getCurvesView() noexcept { return curves; }
-    // The title, the latency line and each verdict as paint() draws them, top to bottom.
+    // The title, the latency line, each verdict, the model's line and its verdicts as paint() draws them, top to
+    // bottom.
     std::vector<dialog_card::ShownText> getShownTexts() const;
 
     void paint(juce::Graphics& g) override;
@@ -63,14 +74,14 @@ private:
     struct Layout
     {
         std::vector<Block> blocks;
-        juce::Rectangle<int> button, picture; // picture empty: left out
+        juce::Rectangle<int> button, curveButton, picture; // curveButton, picture empty: left out
         int height = 0;
     };
     Layout layoutFor(int width, int maxHeight) const;
     void layOut();
 
     TestSignalReportView report;
-    std::unique_ptr<ui_core::TextButton> closeButton;
+    std::unique_ptr<ui_core::TextButton> closeButton, curveButton;
     TestSignalCurvesView curves;
     juce::Colour laidOutColour;
     std::vector<Block> blocks;

@@ -303,6 +303,7 @@ void TestSignalFollower::markerChecked(std::int64_t onset, bool onY, bool found,
     silentPairs = 0;
     silentPeakY = 0.0f;
     transportWasPlaying = ! transportStopped();
+    modelWorker.cancel(); // the last capture's model, if it is still fitting, answers a recording no longer shown
     phase = Phase::recording;
     updateProgress();
     if (onStarted)
@@ -421,22 +422,47 @@ void TestSignalFollower::finish()
     if (onAnalysing)
         onAnalysing();
     worker.start([this, first, last, hostRate](const std::atomic<bool>&) -> BackgroundJob::Answer {
-        std::vector<float> x(static_cast<std::size_t>(std::max<std::int64_t>(0, last - first))), y(x.size());
+        const auto length = static_cast<std::size_t>(std::max<std::int64_t>(0, last - first));
+        auto x = std::make_shared<std::vector<float>>(length), y = std::make_shared<std::vector<float>>(length);
         TestSignalOutcome outcome;
-        if (! recorder.read(first, last - first, x.data(), y.data()))
+        if (! recorder.read(first, last - first, x->data(), y->data()))
             outcome.error = nothingChanged("The editor fell behind the test signal's recording");
         else
-            outcome = analyse(std::move(x), std::move(y), hostRate, settings ? settings() : Settings {});
+        {
+            outcome = analyse(*x, *y, hostRate, settings ? settings() : Settings {});
+            if (outcome.success)
+            {
+                outcome.recordingX = std::move(x);
+                outcome.recordingY = std::move(y);
+            }
+        }
         return [this, outcome = std::move(outcome)] {
             phase = Phase::settling;
             quietX = 0;
             if (onAnalysed)
                 onAnalysed(outcome);
+            // The model refines what the plain answer has already shown, so it comes after it, never before.
+            if (outcome.success && onFilterModel)
+                fitModel(outcome);
         };
     });
 }
 
-TestSignalOutcome TestSignalFollower::analyse(std::vector<float> x, std::vector<float> y, double rate, Settings settings)
+void TestSignalFollower::fitModel(const TestSignalOutcome& outcome)
+{
+    modelWorker.cancel();
+    modelWorker.start([this, location = outcome.location, x = outcome.recordingX, y = outcome.recordingY](
+                          const std::atomic<bool>& cancelled) -> BackgroundJob::Answer {
+        auto model = Service::FilterModelSearch::search(location, *x, *y, &cancelled);
+        return [this, model = std::move(model)] {
+            if (onFilterModel)
+                onFilterModel(model);
+        };
+    });
+}
+
+TestSignalOutcome TestSignalFollower::analyse(const std::vector<float>& x, const std::vector<float>& y, double rate,
+                                              Settings settings)
 {
     const auto began = std::chrono::steady_clock::now();
     TestSignalOutcome outcome;
@@ -446,6 +472,13 @@ TestSignalOutcome TestSignalFollower::analyse(std::vector<float> x, std::vector<
             return (outcome.error = screenError(screen, side)), outcome;
 
     outcome.location = Service::TestSignalLocator::locate(x, y, rate);
+    // Filters spread the marker's delay over frequency, so its quarters may disagree on a device the filter model
+    // explains: as the tool's --filters, the steps are aligned at the whole marker's estimate and the model decides.
+    if (! outcome.location.complete && outcome.location.stepsInPlace && std::isfinite(outcome.location.latency))
+    {
+        outcome.location.complete = true;
+        outcome.latencyUnsure = true;
+    }
     if (! outcome.location.complete)
         return (outcome.error = nothingChanged("The test signal was recorded but "
                                                + juce::String(outcome.location.error))),

@@ -1,10 +1,12 @@
 // Follows the test signal as it plays through the device: recognises its marker on the sidechain (X) in what the
 // recorder holds, follows its steps, notices when it stops, goes silent, comes at another rate or out of order, and
-// when the last step has arrived analyses the recording on a worker as the tool does. Message thread, each tick; the
-// work per tick is an envelope of the samples that arrived since the last one (a few thousand pairs).
+// when the last step has arrived analyses the recording on a worker as the tool does, then fits the filter model to the
+// same recording on a second worker (seconds, where the plain answer takes half of one). Message thread, each tick;
+// the work per tick is an envelope of the samples that arrived since the last one (a few thousand pairs).
 #pragma once
 
 #include "estimation/TestSignalAnalysis.h"
+#include "estimation/filters/FilterModelSearch.h"
 #include "processor/BackgroundJob.h"
 #include "processor/TestSignalRecorder.h"
 
@@ -12,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The answer to one recording of the test signal.
@@ -21,11 +24,16 @@ struct TestSignalOutcome
     juce::String error; // one line for the status line when nothing was analysed
     double rate = 0.0;
     Service::TestSignalLocation location;
+    // The marker's quarters disagreed on the latency; every step was there, so the steps were aligned at the whole
+    // marker's estimate all the same, as the tool does when it fits the filter model, which finds its own.
+    bool latencyUnsure = false;
     Service::TestSignalAnalysis analysis;
     // The recording up to the end of the reference step's analysed window, oldest first, as long as the history: the
     // frozen capture a change of algorithm or length refits.
     std::vector<double> snapshotX, snapshotY;
     double analysisSeconds = 0.0;
+    // The recording analysed, as location counts it: what the filter model is fitted to. Shared, not copied.
+    std::shared_ptr<const std::vector<float>> recordingX, recordingY;
 };
 
 class TestSignalFollower
@@ -56,6 +64,9 @@ public:
     std::function<void(const juce::String&)> onNotice;       // while listening: a signal that cannot be captured
     std::function<void()> onAnalysing;                       // the last step has arrived
     std::function<void(const TestSignalOutcome&)> onAnalysed; // the worker's answer
+    // The filter model of the recording last analysed, after onAnalysed; a refusal is a success, a recording the
+    // model cannot read is not. Never comes once a new capture has begun or the follower has gone.
+    std::function<void(const Service::FilterModelResult&)> onFilterModel;
 
     // Serves the samples that arrived since the last tick. nowMs: a millisecond clock (tests pass their own).
     void tick(double nowMs);
@@ -66,6 +77,8 @@ public:
     const Progress& getProgress() const noexcept { return progress; }
     // A marker check or the analysis is running on the worker.
     bool isWaitingForWorker() const noexcept { return worker.isRunning(); }
+    // The filter model of the last answer is being fitted.
+    bool isFittingModel() const noexcept { return modelWorker.isRunning(); }
 
     // Envelope chunks and the thresholds of recognition.
     static constexpr double kChunkSeconds = 0.01;
@@ -80,7 +93,8 @@ public:
 
     // The whole analysis of a recording that starts before the marker and ends after the last step: what the worker
     // runs, exposed so that a test can compare it with the tool's on the same samples.
-    static TestSignalOutcome analyse(std::vector<float> x, std::vector<float> y, double rate, Settings settings);
+    static TestSignalOutcome analyse(const std::vector<float>& x, const std::vector<float>& y, double rate,
+                                     Settings settings);
 
 private:
     enum class Phase
@@ -109,6 +123,7 @@ private:
     void endStep(int step);
     void stop(const juce::String& message);
     void finish();
+    void fitModel(const TestSignalOutcome& outcome);
     void updateProgress();
     juce::String stepText(int step) const;
     juce::String during() const; // "during step 6 of 9" or "during the marker"
@@ -119,6 +134,8 @@ private:
     std::function<bool()> sidechainFed, transportStopped;
     std::function<Settings()> settings;
     BackgroundJob worker;
+    // Its own thread, so that the next marker check never waits for a fit; a new capture cancels it.
+    BackgroundJob modelWorker;
 
     Phase phase = Phase::listening;
     double rate = 0.0;

@@ -172,7 +172,7 @@ std::string FilterModelResult::filterWords() const
 }
 
 FilterModelResult FilterModelSearch::search(const TestSignalLocation& location, const std::vector<float>& dry,
-                                            const std::vector<float>& wet)
+                                            const std::vector<float>& wet, const std::atomic<bool>* cancelled)
 {
     const auto data = FilterModelReader::read(location, dry, wet);
     if (!data.success)
@@ -181,12 +181,20 @@ FilterModelResult FilterModelSearch::search(const TestSignalLocation& location, 
         r.error = location.error.empty() ? "the recording does not hold every step of the test signal" : location.error;
         return r;
     }
-    return search(data);
+    return search(data, cancelled);
 }
 
-FilterModelResult FilterModelSearch::search(const FilterModelData& data)
+FilterModelResult FilterModelSearch::search(const FilterModelData& data, const std::atomic<bool>* cancelled)
 {
     FilterModelResult result;
+    // A fit takes up to a few hundred milliseconds; the owner of a cancelled search waits for no more than one.
+    const auto stopped = [&] {
+        if (cancelled == nullptr || !cancelled->load())
+            return false;
+        result = FilterModelResult {};
+        result.error = kCancelled;
+        return true;
+    };
     if (!data.success || data.steps.size() != TestSignal::kSteps.size())
     {
         result.error = "the recording does not hold every step of the test signal";
@@ -242,6 +250,8 @@ FilterModelResult FilterModelSearch::search(const FilterModelData& data)
                 start.latency = data.markerLatency + mix.delay;
                 for (std::size_t i = 0; i < mix.sections.size(); ++i)
                     ((split >> i) & 1u ? start.output : start.input).push_back(mix.sections[i]);
+                if (stopped())
+                    return result;
                 auto fit = FilterModelFit::refine(data, start, kScreenEvaluations);
                 result.evaluations += fit.evaluations;
                 if (fit.evaluation.success)
@@ -254,6 +264,8 @@ FilterModelResult FilterModelSearch::search(const FilterModelData& data)
         auto& bestOfCount = best[static_cast<std::size_t>(count)];
         for (const auto& candidate : screened)
         {
+            if (stopped())
+                return result;
             auto fit = FilterModelFit::refine(data, candidate.parameters, kRefineEvaluations);
             result.evaluations += fit.evaluations;
             if (fit.evaluation.success && (!bestOfCount.evaluation.success || fit.residualDb < bestOfCount.residualDb))
@@ -277,6 +289,8 @@ FilterModelResult FilterModelSearch::search(const FilterModelData& data)
     result.splitMarginDb = kNaN;
     for (std::size_t i = 0; i < model.parameters.sections(); ++i)
     {
+        if (stopped())
+            return result;
         auto moved = model.parameters;
         if (i < moved.input.size())
         {

@@ -5,6 +5,7 @@
 
 #include "estimation/filters/FilterModelFit.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,11 @@ public:
     static constexpr int kRefineEvaluations = 200;  // per candidate refined in full
     static constexpr int kMixesPerCount = 2;        // the linear response's best mixes carried into the full fit
 
-    static FilterModelResult search(const FilterModelData& data);
+    // cancelled (may be null) is looked at between fits: once it is set the search ends within one fit, with
+    // success false and the error kCancelled.
+    static FilterModelResult search(const FilterModelData& data, const std::atomic<bool>* cancelled = nullptr);
     static FilterModelResult search(const TestSignalLocation& location, const std::vector<float>& dry,
-                                    const std::vector<float>& wet);
+                                    const std::vector<float>& wet, const std::atomic<bool>* cancelled = nullptr);
+    static constexpr const char* kCancelled = "cancelled";
 };
 } // namespace Service

@@ -11,6 +11,7 @@
 #include "estimation/TestSignalLocation.h"
 #include "estimation/TransferFunctionCaptureService.h"
 #include "support/DesktopWindows.h"
+#include "support/PeerClick.h"
 #include "support/ReviewImages.h"
 #include "widgets/WidgetTestSupport.h"
 
@@ -132,6 +133,18 @@ TestSignalReportView reportFor(const std::shared_ptr<const Service::TestSignalAn
 {
     return { title, "Latency from the marker: 3.000 samples (Y late, used as latency X), uncertainty 0.002 samples",
              verdictsOf(*analysis), analysis };
+}
+
+// A report whose filter model was found with filters, in the tool's words: the line, its verdict and the button.
+TestSignalReportView withFilterModel(TestSignalReportView view)
+{
+    view.modelLine = "Filter model: before the curve: high-pass 720 Hz, low-pass 5.0 kHz; after it: low-pass 3.0 kHz "
+                     "(latency 3.00 samples, residual -62.3 dB, noise floor -66.1 dB, split margin 14.2 dB)";
+    view.modelVerdicts.add("A static curve between filters explains the device (before the curve: high-pass 720 Hz, "
+                           "low-pass 5.0 kHz; after it: low-pass 3.0 kHz), with a residual of -62.3 dB against a noise "
+                           "floor of -66.1 dB; the preset is the curve between them.");
+    view.curveButtonText = "Use Core Curve";
+    return view;
 }
 
 // The editors the cards are tried in (logical pixels) and the plot's area in each: all but the strip.
@@ -400,6 +413,19 @@ TEST(TestSignalReportCard, LiesInThePlotAndEveryVerdictIsShownWholeAtEverySizeAn
         { "overfull", overfull, false },
         { "no-analysis", { "Test signal: not analysed", "", { "The recording stops before the last step." }, nullptr },
           false },
+        { "fitting", [] {
+              auto v = reportFor(levelDependentAnalysis(), "Test signal: the curve depends on frequency");
+              v.modelLine = "Fitting the filter model...";
+              return v;
+          }(), false },
+        { "filters", withFilterModel(reportFor(levelDependentAnalysis(), "Test signal: the curve depends on frequency")),
+          false },
+        { "filters-plain", [] {
+              auto v = withFilterModel(reportFor(staticAnalysis(), "Test signal: the curve depends on frequency"));
+              v.curveButtonText = "Use Plain Curve";
+              return v;
+          }(), false },
+        { "crowded-filters", withFilterModel(crowded), false },
     };
     for (const auto& size : kEditorSizes)
         for (const auto& r : reports)
@@ -420,9 +446,29 @@ TEST(TestSignalReportCard, LiesInThePlotAndEveryVerdictIsShownWholeAtEverySizeAn
                 if (r.view.latencyLine.isNotEmpty())
                     expected.add(r.view.latencyLine);
                 expected.addArray(r.view.verdicts);
+                if (r.view.modelLine.isNotEmpty())
+                    expected.add(r.view.modelLine);
+                expected.addArray(r.view.modelVerdicts);
                 EXPECT_EQ(shown, expected) << where;
 
                 std::vector<juce::Rectangle<int>> occupied { card.getCloseButton().getBounds() };
+                auto& curveButton = card.getCurveButton();
+                EXPECT_EQ(curveButton.isVisible(), r.view.curveButtonText.isNotEmpty()) << where;
+                if (curveButton.isVisible())
+                {
+                    occupied.push_back(curveButton.getBounds());
+                    EXPECT_EQ(curveButton.getText(), r.view.curveButtonText) << where;
+                    EXPECT_TRUE(card.getLocalBounds().contains(curveButton.getBounds())) << where;
+                    EXPECT_FALSE(curveButton.getBounds().intersects(card.getCloseButton().getBounds())) << where;
+                    // Under the model's texts, which it answers.
+                    EXPECT_GE((float) curveButton.getY(), texts.back().bounds.getBottom()) << where;
+                    // Its text fits the area the button draws it in.
+                    const auto& style = curveButton.getStyle();
+                    EXPECT_LE(style.font.getStringWidthFloat(style.upperCase ? r.view.curveButtonText.toUpperCase()
+                                                                             : r.view.curveButtonText),
+                              curveButton.getTextArea().getWidth())
+                        << where;
+                }
                 auto& curves = card.getCurvesView();
                 if (curves.isVisible())
                     occupied.push_back(curves.getBounds());
@@ -430,6 +476,7 @@ TEST(TestSignalReportCard, LiesInThePlotAndEveryVerdictIsShownWholeAtEverySizeAn
                 EXPECT_TRUE(card.getLocalBounds().contains(card.getCloseButton().getBounds())) << where;
                 if (curves.isVisible())
                 {
+                    EXPECT_FALSE(curves.getBounds().intersects(curveButton.getBounds()) && curveButton.isVisible()) << where;
                     EXPECT_TRUE(card.getLocalBounds().contains(curves.getBounds())) << where;
                     EXPECT_GE(curves.getHeight(), TestSignalCurvesView::kMinHeight) << where;
                 }
@@ -532,19 +579,7 @@ TEST(TestSignalReportCard, TheMarkedFigureIsTheVerdictsForASyntheticAndADebianCo
     test_support::saveReviewPng(renderInPlot(card, { 0, 0, 900, 900 }, 1.0f), kReviewFolder, "report-sc4-900x900");
 }
 
-// A real click: mouse down and up through the window's peer at the button's centre, hit-tested as a user's click.
-void clickThroughPeer(juce::Component& window, juce::Point<int> where)
-{
-    auto* peer = window.getPeer();
-    ASSERT_NE(peer, nullptr);
-    const auto position = where.toFloat();
-    const auto time = juce::Time::currentTimeMillis();
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, {}, 0.0f, 0.0f, time);
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position,
-                           juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, time + 1);
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, {}, 0.0f, 0.0f, time + 60);
-    runPendingMessages();
-}
+using test_support::clickThroughPeer;
 
 TEST(TestSignalCards, AClickOnCancelOrCloseCallsItsCallbackAndAClickBesideDoesNot)
 {
@@ -581,6 +616,37 @@ TEST(TestSignalCards, AClickOnCancelOrCloseCallsItsCallbackAndAClickBesideDoesNo
     }
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(closes, 1);
+    window.removeFromDesktop();
+}
+
+TEST(TestSignalCards, AClickOnTheCurveButtonCallsItsCallbackAndCloseDoesNot)
+{
+    if (! test_support::desktopWindowsAvailable())
+        GTEST_SKIP() << "needs the virtual display of the test run";
+    PlotBackdrop window;
+    window.setBounds(0, 0, 600, 400 - ControlStrip::kHeight); // the smallest editor's plot
+    TestSignalReportCard report;
+    report.setReport(withFilterModel(reportFor(levelDependentAnalysis(), "Test signal: the curve depends on frequency")));
+    int swaps = 0, closes = 0;
+    report.onCurveButton = [&swaps] { ++swaps; };
+    report.onClose = [&closes] { ++closes; };
+    window.addToDesktop(0);
+    window.setVisible(true);
+    window.addAndMakeVisible(report);
+    report.setBounds(report.boundsWithin(window.getLocalBounds()));
+    pumpMessagesFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(report.getCurveButton().isVisible());
+
+    const auto button = window.getLocalArea(&report, report.getCurveButton().getBounds());
+    clickThroughPeer(window, button.getBottomRight() + juce::Point<int>(6, 3)); // beside it
+    EXPECT_EQ(swaps, 0);
+    clickThroughPeer(window, button.getCentre());
+    EXPECT_EQ(swaps, 1);
+    EXPECT_EQ(closes, 0);
+    clickThroughPeer(window, window.getLocalArea(&report, report.getCloseButton().getBounds()).getCentre());
+    EXPECT_EQ(swaps, 1);
+    EXPECT_EQ(closes, 1);
+    window.removeChildComponent(&report);
     window.removeFromDesktop();
 }
 

@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -179,4 +181,52 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase { "Compressor1e3", kNone, kOutput, nullptr, 1e-3, FilterStructure::none, true, 0, 0, 0, 0, 0 },
         FilterCase { "Linear1e3", { { false, 2000.0 } }, kNone, gain, 1e-3, FilterStructure::wiener, false, 0.005, 0.0015, 0.1, 0.05, 1.0 }),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// The plug-in fits on a worker that a new capture cancels: the search stops between fits and says so, whether the flag
+// was set before it began or while it ran.
+TEST(FilterModelCancel, ACancelledSearchEndsWithoutAModel)
+{
+    static const auto signal = TestSignal::generate(TestSignal::layout(kRate));
+    std::vector<float> dry(kLead + signal.size() + 4800, 0.0f);
+    std::copy(signal.begin(), signal.end(), dry.begin() + kLead);
+    FilteredDevices::Device device;
+    device.input = kInput;
+    device.output = kOutput;
+    device.shape = saturation;
+    const auto wet = FilteredDevices::run(device, dry, kRate, 1e-4);
+    const auto location = Service::TestSignalLocator::locate(dry, wet, kRate);
+    ASSERT_TRUE(location.stepsInPlace) << location.error;
+
+    std::atomic<bool> cancelled { true };
+    const auto before = Service::FilterModelSearch::search(location, dry, wet, &cancelled);
+    EXPECT_FALSE(before.success);
+    EXPECT_EQ(before.error, Service::FilterModelSearch::kCancelled);
+    EXPECT_EQ(before.structure, FilterStructure::none);
+    EXPECT_TRUE(before.presetCurve.empty());
+    EXPECT_TRUE(before.verdicts.empty());
+
+    // A Wiener-Hammerstein search takes seconds; the flag comes a tenth of a second in.
+    cancelled = false;
+    std::chrono::steady_clock::time_point flagged;
+    std::thread canceller([&cancelled, &flagged] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        flagged = std::chrono::steady_clock::now();
+        cancelled = true;
+    });
+    const auto during = Service::FilterModelSearch::search(location, dry, wet, &cancelled);
+    const auto ended = std::chrono::steady_clock::now();
+    canceller.join();
+    // What a cancelling owner waits for (its worker is joined): one fit at most.
+    std::printf("[ figures  ] the search ended %.3f s after it was cancelled\n",
+                std::chrono::duration<double>(ended - flagged).count());
+    EXPECT_FALSE(during.success);
+    EXPECT_EQ(during.error, Service::FilterModelSearch::kCancelled);
+    EXPECT_TRUE(during.presetCurve.empty());
+
+    // Left unset, the same search finds the model.
+    cancelled = false;
+    const auto whole = Service::FilterModelSearch::search(location, dry, wet, &cancelled);
+    ASSERT_TRUE(whole.success) << whole.error;
+    EXPECT_EQ(whole.structure, FilterStructure::wienerHammerstein);
+}
 } // namespace

@@ -41,6 +41,12 @@ TEST(FilterModelTool, NamesTheFiltersAroundTheCurveAndSavesTheCurveBetweenThem)
     EXPECT_NE(run.out.find("Filter model: before the curve: high-pass 720 Hz, low-pass 5.0 kHz; after it: low-pass 3.0 kHz"),
               std::string::npos)
         << run.out;
+    // The filters spread the marker's delay: its quarters disagree, and the tool says how it aligned the steps.
+    EXPECT_NE(run.out.find("\nThe marker's quarters disagree on the latency, as filters spread the sweep's delay: the "
+                           "steps are aligned at its whole-marker estimate, and the filter model fits its own\nFilter "
+                           "model: "),
+              std::string::npos)
+        << run.out;
     const auto report = juce::JSON::parse(scratch.get().getChildFile("r.json"));
     const auto model = report["test_signal"]["model"];
     EXPECT_EQ(model["structure"].toString(), "wiener_hammerstein");

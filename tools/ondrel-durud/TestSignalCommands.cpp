@@ -4,10 +4,10 @@
 #include "CurveFiles.h"
 #include "CurvePicture.h"
 #include "FilterModelPicture.h"
-#include "FilterModelReport.h"
 #include "TestSignalMeasurement.h"
 #include "TestSignalPicture.h"
 
+#include "reports/FilterModelReport.h"
 #include "reports/TestSignalFile.h"
 #include "reports/TestSignalReport.h"
 
@@ -108,10 +108,9 @@ int writeTestSignalResult(const TestSignalResult& result, const MeasureOptions& 
     if (result.filters)
     {
         if (result.latencyUnsure)
-            lines.add("The marker's quarters disagree on the latency, as filters spread the sweep's delay: the steps "
-                      "are aligned at its whole-marker estimate, and the filter model fits its own");
-        lines.addArray(FilterModelReport::lines(result.model));
-        report = FilterModelReport::addTo(report, result.model);
+            lines.add(Service::FilterModelReport::latencyUnsureLine());
+        lines.addArray(Service::FilterModelReport::lines(result.model));
+        report = Service::FilterModelReport::addTo(report, result.model);
     }
 
     StagedFiles files;

@@ -1,8 +1,8 @@
-#include "FilterModelReport.h"
+#include "reports/FilterModelReport.h"
 
 #include <cmath>
 
-namespace ondrel_cli
+namespace Service
 {
 namespace
 {
@@ -22,19 +22,32 @@ juce::var filters(const Service::FilterChain& chain)
 juce::var finiteOrNull(double v) { return std::isfinite(v) ? juce::var(v) : juce::var(); }
 } // namespace
 
-juce::StringArray FilterModelReport::lines(const Service::FilterModelResult& model)
+juce::String FilterModelReport::latencyUnsureLine()
 {
-    juce::StringArray out;
+    return "The marker's quarters disagree on the latency, as filters spread the sweep's delay: the steps are aligned "
+           "at its whole-marker estimate, and the filter model fits its own";
+}
+
+juce::String FilterModelReport::headline(const Service::FilterModelResult& model)
+{
     const auto& p = model.parameters;
     juce::String figures = "latency " + juce::String(p.latency, 2) + " samples, residual " + juce::String(model.residualDb, 1)
                            + " dB, noise floor " + juce::String(model.floorDb, 1) + " dB";
     if (std::isfinite(model.splitMarginDb))
         figures += ", split margin " + juce::String(model.splitMarginDb, 1) + " dB";
     if (model.structure == Service::FilterStructure::none)
-        out.add("Filter model: none explains the device (the best: " + juce::String(model.filterWords()) + "; " + figures
-                + "); the preset is the 0 dBFS 997 Hz step's curve");
+        return "Filter model: none explains the device (the best: " + juce::String(model.filterWords()) + "; " + figures
+               + ")";
+    return "Filter model: " + juce::String(model.filterWords()) + " (" + figures + ")";
+}
+
+juce::StringArray FilterModelReport::lines(const Service::FilterModelResult& model)
+{
+    juce::StringArray out;
+    if (model.structure == Service::FilterStructure::none)
+        out.add(headline(model) + "; the preset is the 0 dBFS 997 Hz step's curve");
     else
-        out.add("Filter model: " + juce::String(model.filterWords()) + " (" + figures + "); the preset is the curve "
+        out.add(headline(model) + "; the preset is the curve "
                 + (model.structure == Service::FilterStructure::staticCurve ? "itself" : "between the filters"));
     for (const auto& verdict : model.verdicts)
         out.add("Verdict: " + juce::String(verdict));
@@ -69,4 +82,4 @@ juce::String FilterModelReport::addTo(const juce::String& report, const Service:
     section->setProperty("model", juce::var(o));
     return juce::JSON::toString(parsed, false, 6) + "\n";
 }
-} // namespace ondrel_cli
+} // namespace Service
