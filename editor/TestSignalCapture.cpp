@@ -154,9 +154,7 @@ TestSignalReportView TestSignalCapture::reportView() const
     const auto& analysis = outcome->analysis;
     view.title = analysis.isStatic ? "Test signal: one curve describes the device"
                                    : "Test signal: one curve does not describe the device";
-    const double latency = outcome->location.latency;
-    view.latencyLine = Service::TestSignalReport::latencyLine(outcome->location) + " Set as Latency "
-                       + (latency >= 0.0 ? "X" : "Y") + " = " + samples(std::fabs(latency)) + ".";
+    view.latencyLine = Service::TestSignalReport::appliedLatencyLine(outcome->location);
     view.verdicts = Service::TestSignalReport::verdicts(analysis);
     view.analysis = std::make_shared<const Service::TestSignalAnalysis>(analysis);
     return view;

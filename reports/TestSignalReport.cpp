@@ -67,6 +67,12 @@ juce::String TestSignalReport::latencyLine(const TestSignalLocation& location)
                                         : juce::String());
 }
 
+juce::String TestSignalReport::appliedLatencyLine(const TestSignalLocation& location)
+{
+    return latencyLine(location) + ". Set as Latency " + (location.latency >= 0.0 ? "X" : "Y") + " = "
+           + juce::String(std::fabs(location.latency), 3) + ".";
+}
+
 juce::StringArray TestSignalReport::verdicts(const TestSignalAnalysis& analysis)
 {
     juce::StringArray out;

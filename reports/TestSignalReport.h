@@ -19,6 +19,9 @@ public:
     // marker adds: an inverting device, a latency read from a harmonic.
     static juce::String latencyLine(const TestSignalLocation& location);
 
+    // The latency line as the plug-in applies it: "...uncertainty ... samples. Set as Latency X = 2.600."
+    static juce::String appliedLatencyLine(const TestSignalLocation& location);
+
     // The verdicts, each as lines() prints it after "Verdict: " (the prefix is not part of the text).
     static juce::StringArray verdicts(const TestSignalAnalysis& analysis);
 

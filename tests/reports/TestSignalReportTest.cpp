@@ -96,6 +96,22 @@ TEST(TestSignalReportTest, LatencyLineInTheToolsWords)
         EXPECT_EQ(TestSignalReport::latencyLine(c.location), c.line);
 }
 
+TEST(TestSignalReportTest, AppliedLatencyLineEndsTheToolsLineThenSaysWhichParameter)
+{
+    const struct
+    {
+        Service::TestSignalLocation location;
+        const char* line;
+    } cases[] = {
+        { locationWith(2.6, 0.0, false, 1), "Latency from the marker: 2.600 samples (Y late, used as latency X), "
+                                            "uncertainty 0.000 samples. Set as Latency X = 2.600." },
+        { locationWith(-3.5, 0.002, true, 1), "Latency from the marker: 3.500 samples (X late, used as latency Y), "
+                                              "uncertainty 0.002 samples; the device inverts. Set as Latency Y = 3.500." },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TestSignalReport::appliedLatencyLine(c.location), c.line);
+}
+
 // One recording measured twice: in-process with the estimation library and the shared report, and by the built tool.
 TEST(TestSignalReportTest, ToolPrintsAndWritesTheSharedReport)
 {
