@@ -21,9 +21,8 @@ constexpr double kSilenceBefore = 1.0; // seconds of silence before the signal: 
 constexpr double kSilenceAfter = 1.0;
 constexpr int kAnalysisTimeoutMs = 30000;
 
-// The product editor at its default size (700 by 550 logical pixels): a 68-pixel strip of controls along the bottom.
-// The report card sits top centre in the plot, at most 600 wide: left of x = 50 the plot stays uncovered.
-constexpr int kStripHeight = 68;
+// The product editor at its default size (700 by 550 logical pixels). The report card sits top centre in the plot, at
+// most 600 wide: left of x = 50 the plot stays uncovered.
 const juce::Point<int> kMenuOpenedAt { 25, 150 };
 // The plot's menu opens with its first row under the pointer; rows 21 pixels apart, separators 10. Its rows:
 // Grid Strength, Display Mode | Detect Latency | Export Test Signal, Show Test Signal Report, Save Report...
