@@ -287,6 +287,9 @@ void TestSignalCheck::setLatencies(double x, double y)
 void TestSignalCheck::pickFromPlotMenu(PlotMenuItem item, int subItem, const juce::String& screenshotOfOpenMenu)
 {
     const auto opened = kMenuOpenedAt;
+    // The pointer rests on the plot before the click, as a hand does. Hosted as LV2 the editor sees its events only in
+    // the host's idle calls (60 a second); a press that came with no rest before it opened no menu there.
+    hover(opened);
     desktop.rightClick(toScreen(opened));
     pump(500);
     const juce::Point<int> itemAt(opened.x + kMenuItemX, opened.y + kMenuRowY[(int) item]);
