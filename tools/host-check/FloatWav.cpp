@@ -62,3 +62,24 @@ FloatWav FloatWav::read(const juce::File& file)
     wav.error = "no data chunk after a fmt chunk";
     return wav;
 }
+
+bool FloatWav::write(const juce::File& file, const std::vector<float>& samples, double rate)
+{
+    juce::MemoryOutputStream out;
+    const auto dataBytes = static_cast<juce::uint32>(samples.size() * 4);
+    out.write("RIFF", 4);
+    out.writeInt(static_cast<int>(4 + 8 + 16 + 8 + dataBytes));
+    out.write("WAVEfmt ", 8);
+    out.writeInt(16);
+    out.writeShort(kFormatFloat);
+    out.writeShort(1);
+    out.writeInt(juce::roundToInt(rate));
+    out.writeInt(juce::roundToInt(rate) * 4);
+    out.writeShort(4);
+    out.writeShort(32);
+    out.write("data", 4);
+    out.writeInt(static_cast<int>(dataBytes));
+    for (const float v : samples)
+        out.writeFloat(v);
+    return file.replaceWithData(out.getData(), out.getDataSize());
+}

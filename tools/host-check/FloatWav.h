@@ -15,4 +15,6 @@ struct FloatWav
     std::vector<float> samples; // the first channel
 
     static FloatWav read(const juce::File& file);
+    // A mono 32-bit float WAV file of the samples.
+    static bool write(const juce::File& file, const std::vector<float>& samples, double rate);
 };

@@ -1,6 +1,7 @@
 #include "TestSignalCheck.h"
 
 #include "FloatWav.h"
+#include "Lv2ApplyDevice.h"
 #include "SavedCurve.h"
 #include "TestSignalDevices.h"
 #include "ThreadCensus.h"
@@ -34,7 +35,9 @@ constexpr int kRowPitch = 21;
 
 // Inputs the steps cover densely enough to compare: the ends of a sine are visited rarely.
 constexpr double kCoveredInput = 0.98;
-constexpr double kCurveTolerance = 0.01;
+// About 1 % of the output range: the fit's default smoothing (50) rounds a steep middle by up to 0.93 % for tanh(3x)
+// and 1.02 % at the overdrive's corner near 0 (measured); a wrong latency, level or curve is far outside it.
+constexpr double kCurveTolerance = 0.0125;
 constexpr double kLatencyTolerance = 0.01 + 1e-6; // the parameter's step
 
 juce::String fixed(double value, int places) { return juce::String(value, places); }
@@ -51,7 +54,45 @@ struct TestSignalCheck::Device
     enum Flag { no, yes, either };
     Flag isStatic, levelDependent, frequencyDependent;
     juce::String verdict; // what the report must say, in words
+    // A static device's curve on the saved file's grid, normalised to its peak (what the saved curve must be).
+    std::vector<double> truth;
 };
+
+namespace
+{
+constexpr size_t kCurvePoints = 16384;
+
+std::vector<double> normalisedToPeak(std::vector<double> curve)
+{
+    double peak = 0.0;
+    for (const double v : curve)
+        peak = juce::jmax(peak, std::abs(v));
+    for (auto& v : curve)
+        v = peak > 0.0 ? v / peak : 0.0;
+    return curve;
+}
+
+std::vector<double> softClipTruth()
+{
+    std::vector<double> curve(kCurvePoints);
+    for (size_t i = 0; i < kCurvePoints; ++i)
+        curve[i] = test_signal_devices::softClip(SavedCurve::inputAt(i));
+    return normalisedToPeak(curve);
+}
+
+// Debian's SWH "Fast overdrive" at drive 3: memoryless (its curve is its output for a dense sorted ramp).
+const Lv2ApplyDevice kOverdrive { "http://plugin.org.uk/swh-plugins/foverdrive", { "drive 3" } };
+constexpr double kOverdriveLatency = 1.5; // added before it: the effect itself has none
+
+std::vector<double> overdriveTruth(juce::String& error)
+{
+    std::vector<float> ramp(kCurvePoints);
+    for (size_t i = 0; i < kCurvePoints; ++i)
+        ramp[i] = static_cast<float>(SavedCurve::inputAt(i));
+    const auto out = kOverdrive.run(ramp, kSampleRate, error);
+    return out.empty() ? std::vector<double>() : normalisedToPeak({ out.begin(), out.end() });
+}
+} // namespace
 
 TestSignalCheck::TestSignalCheck(Plugin pluginToCheck, juce::File screenshotFolder, X11Desktop& x11)
     : plugin(std::move(pluginToCheck)), screenshots(std::move(screenshotFolder)), desktop(x11)
@@ -101,19 +142,32 @@ std::vector<HostCheckFinding> TestSignalCheck::run()
         return findings;
 
     using namespace test_signal_devices;
+    juce::String overdriveError;
+    const auto overdrive = overdriveTruth(overdriveError);
     const Device devices[] = {
         { "0.9 tanh(3x), 2.6 samples late", 2.6, [](const std::vector<float>& x) { return softClipper(x, 2.6); },
-          Device::yes, Device::no, Device::no, "static" },
+          Device::yes, Device::no, Device::no, "static", softClipTruth() },
         { "a compressor before 0.9 tanh(3x), 3 samples late", 3.0,
           [](const std::vector<float>& x) { return compressor(x, 3.0, kSampleRate); }, Device::no, Device::yes,
-          Device::either, "level dependent" },
+          Device::either, "level dependent", {} },
         { "a 2 kHz one-pole low-pass before 0.9 tanh(3x), 3 samples late", 3.0,
           [](const std::vector<float>& x) { return lowPassClipper(x, 3.0, kSampleRate); }, Device::no, Device::either,
-          Device::yes, "frequency dependent" },
+          Device::yes, "frequency dependent", {} },
+        { "Debian's SWH Fast overdrive (drive 3, through lv2apply), 1.5 samples late", kOverdriveLatency,
+          // Late at its input: a fractional delay after the shaper would filter its harmonics near the top of the band
+          // (they alias back at 4999 Hz), which the analysis rightly calls frequency dependence.
+          [&overdriveError](const std::vector<float>& x) {
+              return kOverdrive.run(delayed(x, kOverdriveLatency), kSampleRate, overdriveError);
+          },
+          Device::yes, Device::no, Device::no, "static", overdrive },
     };
+    expect("Debian's SWH Fast overdrive through lv2apply", ! overdrive.empty(),
+           overdrive.empty() ? overdriveError + " (Debian: lilv-utils, swh-lv2)" : "its curve read from a ramp of 16384 points");
     bool first = true;
     for (const auto& device : devices)
     {
+        if (device.isStatic == Device::yes && device.truth.empty())
+            continue; // its effect could not run: said above
         captureThrough(device, first);
         first = false;
     }
@@ -410,7 +464,8 @@ void TestSignalCheck::captureThrough(const Device& device, bool firstCapture)
 void TestSignalCheck::checkSavedCurve(const Device& device)
 {
     // Ctrl+S over the plot (keys go to the window under the pointer): the frozen reference step's curve.
-    const auto file = work.getChildFile("test signal curve.tfunc");
+    // A name of its own for each device: an existing file would be asked about first.
+    const auto file = work.getChildFile("test signal curve " + juce::String(findings.size()) + ".tfunc");
     dialog->answerWith(file.getFullPathName().upToLastOccurrenceOf(".tfunc", false, false));
     const int callsBefore = dialog->calls();
     // A click into the plot first, as a user's hand does after a menu: the menu took the keyboard with it.
@@ -422,13 +477,12 @@ void TestSignalCheck::checkSavedCurve(const Device& device)
     const auto curve = SavedCurve::read(file);
     double worst = 0.0, worstAt = 0.0;
     int compared = 0;
-    const double peak = test_signal_devices::softClip(1.0);
-    for (size_t i = 0; i < curve.values.size(); ++i)
+    for (size_t i = 0; i < curve.values.size() && i < device.truth.size(); ++i)
     {
         const double input = SavedCurve::inputAt(i);
         if (std::abs(input) > kCoveredInput)
             continue;
-        const double difference = std::abs((double) curve.values[i] - test_signal_devices::softClip(input) / peak);
+        const double difference = std::abs((double) curve.values[i] - device.truth[i]);
         if (difference > worst)
             worst = difference, worstAt = input;
         ++compared;
@@ -436,7 +490,7 @@ void TestSignalCheck::checkSavedCurve(const Device& device)
     expect(device.name + ": Ctrl+S saves the frozen curve, the device's normalised to its peak",
            dialog->calls() == callsBefore + 1 && curve.valid && compared > 16000 && worst < kCurveTolerance,
            juce::String(dialog->calls() - callsBefore) + " dialog(s); "
-               + (curve.valid ? "largest difference from tanh(3x) / tanh(3) over |x| <= 0.98: " + fixed(worst, 5) + " at x = "
+               + (curve.valid ? "largest difference from the device's curve over |x| <= 0.98: " + fixed(worst, 5) + " at x = "
                                     + fixed(worstAt, 3)
                               : file.getFileName() + " missing or unreadable"));
 }
