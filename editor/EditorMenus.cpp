@@ -45,12 +45,7 @@ void PluginProcessorEditor::showVisualizerContextMenu()
     juce::PopupMenu stepChoices;
     const auto choices = Service::TestSignalFile::stepSecondsChoices();
     for (size_t i = 0; i < choices.size(); ++i)
-    {
-        const auto layout = Service::TestSignal::layout(48000.0, choices[i]);
-        stepChoices.addItem(exportSignalItem + (int) i, juce::String(choices[i], 0) + " s per step, "
-                                                            + juce::String((double) layout.total / layout.rate, 0)
-                                                            + " s in all");
-    }
+        stepChoices.addItem(exportSignalItem + (int) i, Service::TestSignalFile::choiceText(48000.0, choices[i]));
     menu.addSubMenu("Export Test Signal", stepChoices);
     menu.addItem(showReportItem, "Show Test Signal Report", testSignal.hasReport());
     menu.addItem(saveReportItem, "Save Report...", testSignal.hasReport());

@@ -21,6 +21,13 @@ static_assert(kStepSecondsChoices[0] == TestSignal::kDefaultStepSeconds, "the fi
 static_assert(kStepSecondsChoices[0] >= TestSignal::kMinStepSeconds
                   && kStepSecondsChoices[std::size(kStepSecondsChoices) - 1] <= TestSignal::kMaxStepSeconds,
               "every choice is a duration the signal allows");
+
+// Tenths, the resolution the signal's step duration has: "2", "2.5".
+juce::String stepText(double stepSeconds)
+{
+    const auto tenths = static_cast<int>(std::lround(stepSeconds * 10.0));
+    return tenths % 10 == 0 ? juce::String(tenths / 10) : juce::String(tenths / 10.0, 1);
+}
 } // namespace
 
 juce::MemoryBlock TestSignalFile::wavBytes(double rate, double stepSeconds)
@@ -48,11 +55,16 @@ std::vector<double> TestSignalFile::stepSecondsChoices()
     return { std::begin(kStepSecondsChoices), std::end(kStepSecondsChoices) };
 }
 
+juce::String TestSignalFile::choiceText(double rate, double stepSeconds)
+{
+    // juce::String(value, 0) would print every digit: the places are given.
+    const auto layout = TestSignal::layout(rate, stepSeconds);
+    return stepText(stepSeconds) + " s per step, " + juce::String(static_cast<double>(layout.total) / layout.rate, 1)
+           + " s in all";
+}
+
 juce::String TestSignalFile::fileName(double rate, double stepSeconds)
 {
-    // Tenths, the resolution the signal's step duration has.
-    const auto tenths = static_cast<int>(std::lround(stepSeconds * 10.0));
-    const auto step = tenths % 10 == 0 ? juce::String(tenths / 10) : juce::String(tenths / 10.0, 1);
-    return "ondrel-test-signal-" + juce::String(static_cast<int>(std::lround(rate))) + "Hz-" + step + "s.wav";
+    return "ondrel-test-signal-" + juce::String(static_cast<int>(std::lround(rate))) + "Hz-" + stepText(stepSeconds) + "s.wav";
 }
 } // namespace Service

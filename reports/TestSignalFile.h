@@ -18,6 +18,9 @@ public:
     // tenth of a second in it); the first is the default.
     static std::vector<double> stepSecondsChoices();
 
+    // The menu's words for a choice: "2 s per step, 22.4 s in all" (the whole file's length, in tenths).
+    static juce::String choiceText(double rate, double stepSeconds);
+
     // "ondrel-test-signal-48000Hz-2s.wav" (a step of 2.5 s: "-2.5s").
     static juce::String fileName(double rate, double stepSeconds);
 };

@@ -86,6 +86,24 @@ TEST(TestSignalFileTest, EveryStepChoiceIsOneTheToolAccepts)
             << seconds << " s";
 }
 
+TEST(TestSignalFileTest, ChoiceTextSaysStepAndWholeLengthInTenths)
+{
+    // The signal lasts 4.37 s more than its nine steps at every rate (README: 22.4 s in all at the default).
+    const struct
+    {
+        double rate;
+        double stepSeconds;
+        const char* text;
+    } cases[] = {
+        { 48000.0, 2.0, "2 s per step, 22.4 s in all" },
+        { 48000.0, 3.0, "3 s per step, 31.4 s in all" },
+        { 48000.0, 10.0, "10 s per step, 94.4 s in all" },
+        { 96000.0, 2.5, "2.5 s per step, 26.9 s in all" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TestSignalFile::choiceText(c.rate, c.stepSeconds), c.text);
+}
+
 TEST(TestSignalFileTest, FileNameSaysRateAndStep)
 {
     const struct

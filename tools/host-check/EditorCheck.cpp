@@ -1,13 +1,9 @@
 #include "EditorCheck.h"
 
 #include "ThreadCensus.h"
+#include "Watchdog.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdlib>
 #include <iostream>
-#include <mutex>
-#include <thread>
 
 namespace
 {
@@ -28,41 +24,6 @@ constexpr int kMinimumHeight = 400;
 // A painted plot (trace, grid, anti-aliased text) holds hundreds of colours; an unpainted or black area one or two.
 constexpr int kMinimumColoursOfAPaintedPlot = 16;
 constexpr double kLongestAcceptableTeardownMs = 10000.0;
-
-// Ends the process when a step hangs, so that a deadlock reads as a failure rather than as CTest's timeout.
-class Watchdog
-{
-public:
-    Watchdog(juce::String stepName, std::chrono::seconds limit) : name(std::move(stepName))
-    {
-        thread = std::thread([this, limit] {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (! finished.wait_for(lock, limit, [this] { return done; }))
-            {
-                std::cout << "  FAIL  " << name << ": still running after " << limit.count() << " s, stopping\n"
-                          << std::flush;
-                std::_Exit(3);
-            }
-        });
-    }
-
-    ~Watchdog()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-        }
-        finished.notify_all();
-        thread.join();
-    }
-
-private:
-    juce::String name;
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    std::thread thread;
-};
 
 juce::String sizeText(juce::Rectangle<int> r) { return juce::String(r.getWidth()) + " by " + juce::String(r.getHeight()); }
 

@@ -107,11 +107,12 @@ void EditorCheck::checkLatencyBoxGestures()
 void EditorCheck::pickFromPlotMenu(PlotMenuItem item, int subItem)
 {
     // The menu opens with its first item under the pointer; rows are 21 pixels apart, the separator before Detect
-    // Latency adds 10, and a sub-menu opens to the right, its first row beside its parent's.
+    // Latency adds 10, and a sub-menu opens to the right, its first row beside its parent's. The menu is 177 pixels
+    // wide ("Show Test Signal Report" is its longest item): the sub-menu's items lie beyond that.
     const auto size = logicalSize();
     const juce::Point<int> opened(size.x / 3, (size.y - kStripHeight) / 3);
     const int rowY[] = { 10, 31, 62 };
-    constexpr int kItemX = 40, kSubMenuItemX = 166, kRowPitch = 21;
+    constexpr int kItemX = 40, kSubMenuItemX = 215, kRowPitch = 21;
     desktop.rightClick(logicalToScreen(opened));
     pump(500);
     const juce::Point<int> itemAt(opened.x + kItemX, opened.y + rowY[(int) item]);

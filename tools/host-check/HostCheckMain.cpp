@@ -6,11 +6,15 @@
 //   --standalone=PATH --screenshots=DIR       run the stand-alone program for a few seconds (run under Xvfb)
 //   --bundle=PATH --plot-load                 measure the live plot's cost to the host (Xvfb with a 3840x2160 screen)
 //   --realtime --vst3=PATH | --lv2=PATH --uri=URI  count the heap calls of the process call (see RealtimeCheck.h)
+//   --test-signal --bundle=PATH | --lv2=PATH --uri=URI, --screenshots=DIR
+//                                             export the test signal from the editor, play it through known devices
+//                                             and read what the plug-in sets and saves (run under Xvfb)
 #include "EditorCheck.h"
 #include "HostCheck.h"
 #include "PlotLoadCheck.h"
 #include "RealtimeCheck.h"
 #include "StandaloneCheck.h"
+#include "TestSignalCheck.h"
 #include "X11Desktop.h"
 
 #include <iostream>
@@ -41,10 +45,11 @@ int main(int argc, char* argv[])
     const bool editorMode = arguments.containsOption("--editor");
     const bool standaloneMode = arguments.containsOption("--standalone");
     const bool plotLoadMode = arguments.containsOption("--plot-load");
+    const bool testSignalMode = arguments.containsOption("--test-signal");
 
     // Before JUCE opens its own display connection (see X11Desktop).
     std::optional<X11Desktop> desktop;
-    if (editorMode || standaloneMode || plotLoadMode)
+    if (editorMode || standaloneMode || plotLoadMode || testSignalMode)
         desktop.emplace();
 
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -57,6 +62,15 @@ int main(int argc, char* argv[])
         const auto program = fileOption(arguments, "--standalone", {});
         std::cout << "Running " << program.getFullPathName() << " on the X server\n";
         return reportFindings(StandaloneCheck(program, screenshots, *desktop).run());
+    }
+
+    if (testSignalMode)
+    {
+        TestSignalCheck::Plugin plugin { bundle, {} };
+        if (arguments.containsOption("--lv2"))
+            plugin = { fileOption(arguments, "--lv2", {}), arguments.getValueForOption("--uri") };
+        std::cout << "Playing the exported test signal through " << plugin.bundle.getFullPathName() << "\n";
+        return reportFindings(TestSignalCheck(plugin, screenshots, *desktop).run());
     }
 
     if (plotLoadMode)

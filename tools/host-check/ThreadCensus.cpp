@@ -39,6 +39,14 @@ ThreadCensus::ThreadCensus() : messageThreadName(threadName(static_cast<int>(get
 
 ThreadCensus::~ThreadCensus() { stopWatching(); }
 
+std::map<std::string, int> ThreadCensus::namesNow()
+{
+    std::map<std::string, int> names;
+    for (const int id : threadIds())
+        ++names[threadName(id)];
+    return names;
+}
+
 int ThreadCensus::threadsNamed(const std::string& name)
 {
     int count = 0;

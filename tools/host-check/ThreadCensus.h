@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -21,6 +22,9 @@ public:
 
     // True while a thread that was not in the baseline and is named like the message thread is alive.
     bool newThreadAliveNow() const;
+
+    // This process's threads now, as how many carry each name.
+    static std::map<std::string, int> namesNow();
 
     // How many of this process's threads carry the given name now.
     static int threadsNamed(const std::string& name);
