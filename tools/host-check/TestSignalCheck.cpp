@@ -425,6 +425,11 @@ void TestSignalCheck::captureThrough(const Device& device, bool firstCapture)
     const double x = plainValueOf("Latency X"), y = plainValueOf("Latency Y");
     if (firstCapture)
         screenshot("test-signal-report.png");
+    // The recording, the marker's recognition and the steps' following cost the audio thread no heap call.
+    if (const auto heapCalls = player->heapCallsInProcess(); heapCalls >= 0)
+        expect(device.name + ": no heap call inside the process calls while the signal was recorded", heapCalls == 0,
+               juce::String(heapCalls) + " allocations and frees in " + juce::String(player->blocksProcessed())
+                   + " process calls");
 
     const juce::String latencies = "Latency X " + fixed(x, 2) + ", Latency Y " + fixed(y, 2) + " (device "
                                    + fixed(device.latency, 2) + " samples late)";

@@ -1,5 +1,9 @@
 #include "TestSignalPlayer.h"
 
+#if ONDREL_HEAP_CALL_COUNTER
+ #include "HeapCallCounter.h"
+#endif
+
 namespace
 {
 // Sizes a host uses, and odd ones, in turn: the recorder and the follower must not depend on whole blocks.
@@ -28,6 +32,9 @@ void TestSignalPlayer::play(Recording next)
     recording = std::move(next);
     position = 0;
     longestGap.store(0.0);
+#if ONDREL_HEAP_CALL_COUNTER
+    heapCalls.store(0);
+#endif
 }
 
 void TestSignalPlayer::hold(double milliseconds)
@@ -82,7 +89,25 @@ void TestSignalPlayer::run()
         const int size = kBlockSizes[turn++ % std::size(kBlockSizes)];
         fillNextBlock(size);
         juce::AudioBuffer<float> block(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), size);
+#if ONDREL_HEAP_CALL_COUNTER
+        // The thread's first call is left out: JUCE's hosting sizes its channel lists there, and the loader gives the
+        // thread its block of the plug-in's thread-local storage (as the real-time check explains).
+        if (turn == 1)
+        {
+            instance.processBlock(block, midi);
+        }
+        else
+        {
+            heap_calls::Counts counts;
+            {
+                const heap_calls::ScopedArm arm(counts);
+                instance.processBlock(block, midi);
+            }
+            heapCalls.fetch_add(counts.allocations + counts.frees);
+        }
+#else
         instance.processBlock(block, midi);
+#endif
         blocks.fetch_add(1);
 
         const double now = juce::Time::getMillisecondCounterHiRes();

@@ -38,6 +38,9 @@ public:
     juce::int64 blocksProcessed() const { return blocks.load(); }
     // The largest gap between two process calls in wall-clock milliseconds since the last play().
     double longestGapMs() const { return longestGap.load(); }
+    // Heap calls (allocations and frees) inside the process calls since the last play(), the thread's first call left
+    // out; -1 in builds without the counter (the sanitizers own the allocator there).
+    long heapCallsInProcess() const { return heapCalls.load(); }
 
 private:
     void run() override;
@@ -56,4 +59,5 @@ private:
     std::atomic<double> holdUntilMs { 0.0 };
     std::atomic<double> longestGap { 0.0 };
     std::atomic<juce::int64> blocks { 0 };
+    std::atomic<long> heapCalls { -1 };
 };
