@@ -12,6 +12,8 @@ packages=(
     ardour
     # LV2 host checks: lilv's tools and serd's parser, jalv on a dummy JACK server, and screenshots (xwd, netpbm).
     lilv-utils serdi jalv jackd2 x11-apps netpbm
+    # Devices nobody here wrote, run on files through lv2apply: Steve Harris's LV2 effects.
+    swh-lv2
     # The capture tests' device under test: a JACK client built against libjack...
     libjack-jackd2-dev
     # ... and the same device as an ALSA device, through the jack PCM plug-in.
