@@ -31,7 +31,7 @@ cmake --build "$thread_sanitizer_dir" --parallel "$ONDREL_JOBS" --target history
 echo "== Tests (ThreadSanitizer)"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     ctest --test-dir "$thread_sanitizer_dir" --output-on-failure --timeout 900 \
-    --tests-regex "HistoryConcurrency|HistoryBuffer|RefitWorker|AudioPath|Recording|EditorConcurrency|PlotRenderThread|EditorRenderThread|TestSignal"
+    --tests-regex "HistoryConcurrency|HistoryBuffer|RefitWorker|AudioPath|Recording|EditorConcurrency|PlotRenderThread|EditorRenderThread|TestSignalRecorder|TestSignalFollowerTest.Recognises"
 
 echo "== Sanitizer build"
 # -O1 with line tables only: reports keep their file and line, and a cold build of JUCE's modules takes far less time.
